@@ -1,0 +1,161 @@
+#include "common/log_ring.h"
+
+#include "platform/sleep.h"
+
+#include <QDir>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+bool logWriterStop = false;
+
+namespace {
+
+// Positions run 0..kLogRingSize-1 and wrap. The unread bytes are those after
+// dropIndex up to, not including, writeIndex; one position always separates
+// the newest byte from the oldest.
+struct LogRing {
+    uint16_t dropIndex = kLogRingSize - 1;
+    uint16_t writeIndex = 0;
+    uint16_t readCursor = 0;
+    char bytes[kLogRingSize] = {};
+};
+
+LogRing ring;
+// Appliers log from pool threads while the main thread logs too: one mutex
+// serialises every append and drain. It guards `ring`.
+std::mutex ringMutex;
+
+uint16_t next(uint16_t position) { return position + 1 == kLogRingSize ? 0 : position + 1; }
+
+int appendLocked(const char* bytes, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (ring.writeIndex == ring.dropIndex)
+            ring.dropIndex = next(ring.dropIndex);
+        ring.bytes[ring.writeIndex] = bytes[i];
+        ring.writeIndex = next(ring.writeIndex);
+    }
+    return count;
+}
+
+int readLocked(char* buffer, int limit)
+{
+    int copied = 0;
+    while (copied < limit) {
+        ring.readCursor = next(ring.readCursor);
+        if (ring.readCursor == ring.writeIndex)
+            break;
+        buffer[copied++] = ring.bytes[ring.readCursor];
+    }
+    return copied;
+}
+
+void commitLocked(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        uint16_t moved = next(ring.dropIndex);
+        if (moved == ring.writeIndex)
+            break;
+        ring.dropIndex = moved;
+    }
+}
+
+}  // namespace
+
+int logPrintf(const char* format, ...)
+{
+    char line[kLogLineSize] = {};
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, kLogLineSize, format, args);  // at most 8191 characters and the NUL
+    va_end(args);
+    std::lock_guard<std::mutex> lock(ringMutex);
+    appendLocked(line, static_cast<int>(strnlen(line, kLogLineSize - 1)));
+    return 0;
+}
+
+int logRingAppend(const char* bytes, int count)
+{
+    std::lock_guard<std::mutex> lock(ringMutex);
+    return appendLocked(bytes, count);
+}
+
+uint16_t logRingDrain(char* buffer, int size)
+{
+    if (size <= 0)
+        return 0;
+    std::memset(buffer, 0, static_cast<size_t>(size));
+    std::lock_guard<std::mutex> lock(ringMutex);
+    ring.readCursor = ring.dropIndex;
+    int copied = readLocked(buffer, size - 1);
+    commitLocked(copied);
+    return static_cast<uint16_t>(copied);
+}
+
+int logRingRead(char* buffer, int limit)
+{
+    std::lock_guard<std::mutex> lock(ringMutex);
+    return readLocked(buffer, limit);
+}
+
+void logRingCommit(int count)
+{
+    std::lock_guard<std::mutex> lock(ringMutex);
+    commitLocked(count);
+}
+
+void logRingReset()
+{
+    std::lock_guard<std::mutex> lock(ringMutex);
+    ring = LogRing{};
+}
+
+void ensureDir(const char* path)
+{
+    QDir dir(QString::fromLocal8Bit(path));
+    if (!dir.exists())
+        dir.mkpath(QStringLiteral("."));
+}
+
+void logWriterLoop()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char fileName[256] = {};
+    snprintf(fileName, sizeof fileName, "%s/Log-%4d-%02d-%02d %02d%02d%02d.txt", "Log",
+             local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+             local.tm_sec);
+    ensureDir("Log");
+
+    FILE* file = nullptr;
+    for (int attempt = 0; !logWriterStop && !file; ++attempt) {
+        if (attempt == 20)
+            return;
+        file = std::fopen(fileName, "wb");
+        if (!file)
+            rvl::sleepMs(500);
+    }
+    if (!file)
+        return;
+
+    std::vector<char> buffer(65536);
+    auto drainToFile = [&] {
+        uint16_t count = logRingDrain(buffer.data(), static_cast<int>(buffer.size()));
+        if (count > 0) {
+            std::fwrite(buffer.data(), 1, count, file);
+            std::fflush(file);
+        }
+    };
+    while (!logWriterStop) {
+        drainToFile();
+        rvl::sleepMs(500);
+    }
+    drainToFile();
+    std::fclose(file);
+}
