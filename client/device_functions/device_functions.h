@@ -1,0 +1,57 @@
+#pragma once
+// Single operations on one attached device named by its device key: the
+// device's record is looked up in the active device map (letter case ignored,
+// copied under the map's lock, which is released before any library call),
+// PacketTexts become bytes, and the library is called through the binding.
+//
+// Keeps no state between operations, so a replaced device map counts from the
+// next operation on; instances may be shared between threads. Index and length
+// texts are read as decimal (not a number: 0); the index reaches the library
+// as its low 8 bits.
+#include "device_functions/devices_handler.h"
+
+#include <QString>
+
+class hidSession;
+
+class DeviceFunctions : public devices_handler {
+public:
+    // Loads the library now, creates the hidapi holder and logs its version
+    // banner. The holder lives until the process ends.
+    DeviceFunctions();
+    ~DeviceFunctions() override;
+
+    // Packet writes: false without a call when the key names no device, when
+    // the item count differs from length or when length is above 2048.
+    bool writeProperty(const QString& deviceKey, const QString& index, const QString& packet, const QString& length);
+    bool writePropertyForVdr(const QString& deviceKey, const QString& index, const QString& packet,
+                             const QString& length);
+    bool writeHfdData(const QString& deviceKey, const QString& index, const QString& packet, const QString& length);
+    // Starts or ends a block transfer: only item 0 is converted (into byte 0),
+    // length goes to the library unchecked.
+    bool writeStartTr(const QString& deviceKey, const QString& index, const QString& packet, const QString& length);
+    // 2048 bytes of 0 through dcWriteProperty; refused above 2048. An unknown
+    // key still calls the library, with an empty path.
+    bool clearProperty(const QString& deviceKey, int index, int length);
+    // Read-back text of length bytes from byte 8 (at most 2040); "" for an
+    // unknown key or a length of 0 or less.
+    QString readProperty(const QString& deviceKey, int index, int length);
+    // Read-back text of length bytes from byte 0 (at most 2048).
+    QString readHfdData(const QString& deviceKey, int index, int length);
+    // True when the length bytes from byte 8 (at most 2040) read as 0, or
+    // length is 0 or less. An unknown key still calls the library.
+    bool propertyIsEmpty(const QString& deviceKey, int index, int length);
+    // Reset(path, 2, 0); false without a call for an unknown key.
+    bool resetDevice(const QString& deviceKey);
+    // dcNotifyDevice(path, data, 2); always false.
+    bool notifyDevice(const QString& deviceKey, unsigned char* data);
+
+    hidSession* hid() const { return hidSession_; }
+
+private:
+    using Writer = bool (devices_handler::*)(const QString&, const unsigned char*, int, int);
+    bool writePacket(Writer writer, const QString& deviceKey, const QString& index, const QString& packet,
+                     const QString& length);
+
+    hidSession* hidSession_;
+};

@@ -1,0 +1,69 @@
+#pragma once
+// Our stand-in for the device access library: libTarnlink.so simulates the
+// devices of the scenario file named by RAVELIN_DEVICES (platform/scenario.h).
+//
+// What the simulated devices do:
+// - dcDevices fills the device table with one entry per scenario device (at
+//   most 127), in file order; a device in its boot loader is listed under its
+//   boot-loader path instead.
+// - Property writes (dcWriteProperty, dcWritePropertyForVDR, dcWriteStartTr,
+//   dcWriteHFDData) answer 1 for a known device path and store the written
+//   bytes per (device, index); other paths answer 0.
+// - dcReadProperty puts the stored value (else the scenario's preset) from
+//   byte 8 of the buffer, dcReadHFDData from byte 0; at most length bytes and
+//   never past the buffer's end. Unknown paths leave the buffer as it is.
+// - Reset(path, 1, 0) moves the device into its boot loader; dcDeviceExist
+//   (u"Vid_258a&Pid_ff12", out) then answers 1 and writes the boot-loader path
+//   (UTF-16LE, NUL-terminated, at most 249 code units) into the 500 bytes.
+//   Reset(path, 2, 0) and UpdateVersion(path, 2, 17) answer 1 for a known path.
+// - dcEraseRom(boot-loader path) answers 0 (erased) and clears the image;
+//   dcWriteRom answers 1 per chunk that fits the image at its offset;
+//   CheckRom(path, length, check) answers 1 when the 32-bit sum of the image
+//   bytes 0..length-1 equals check, 0 when it differs and -1 when path is no
+//   boot loader; FinishUpdateRom takes the device out of its boot loader.
+// - dcNotifyDevice answers 1 for a known path; BootLoader and the entries
+//   the engine never calls answer 0.
+//
+// Journal: when RAVELIN_TARNLINK_JOURNAL names a file, each call appends one
+// JSON line: {"entry":name,"path":text,"index":n,"length":n,"data":hex} with
+// the fields that apply, plus "offset" (dcWriteRom), "check" (CheckRom),
+// "mode"/"argument" (Reset, UpdateVersion), "id" (dcDeviceExist) and "value"
+// (dcNotifyDevice). "data" is the lower-case hex of the bytes the call hands
+// in: the first length bytes of a written buffer (at most 2048), the 4-byte
+// notification record, the 80-byte usage filter. Every line also goes into
+// the in-process call log below.
+//
+// The controls below are for tests in the same process; they are exported
+// with the rvlsim_ prefix and never called by the program.
+extern "C" {
+// Re-reads the scenario and forgets stored writes, boot-loader states, the
+// call log, failures and overlap counts. Returns the number of devices.
+int rvlsim_reload(void);
+// Makes the nth call of entry from now on fail (nth 1 = the next call), or
+// every call when nth is 0. entry null clears every failure. A failing call
+// is logged, answers 0 (dcEraseRom 1, CheckRom -1) and leaves buffers as they
+// are.
+void rvlsim_fail(const char* entry, int nth);
+// With spins > 0 every call yields up to spins times (less once another call
+// is seen running) so that unserialised callers overlap; counts the calls
+// that began while another one ran. 0 switches it off. Resets the count.
+void rvlsim_overlap_probe(int spins);
+int rvlsim_overlaps(void);
+// When on, the write entries overwrite the buffer they were handed with 0xEE
+// after storing it, as a library using it for its own scratch space would.
+void rvlsim_scribble(int on);
+// The call log: number of lines, and line i copied NUL-terminated into out
+// (at most size - 1 bytes); returns its full length or -1 for no such line.
+int rvlsim_log_count(void);
+int rvlsim_log_line(int i, char* out, int size);
+void rvlsim_log_clear(void);
+}
+
+typedef int (*rvlsim_reloadFn)(void);
+typedef void (*rvlsim_failFn)(const char*, int);
+typedef void (*rvlsim_overlap_probeFn)(int);
+typedef int (*rvlsim_overlapsFn)(void);
+typedef void (*rvlsim_scribbleFn)(int);
+typedef int (*rvlsim_log_countFn)(void);
+typedef int (*rvlsim_log_lineFn)(int, char*, int);
+typedef void (*rvlsim_log_clearFn)(void);
