@@ -1,0 +1,103 @@
+#include "device_functions/device_data_handler.h"
+
+#include "device_functions/device_map.h"
+
+#include <QMutexLocker>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <new>
+
+device_data_handler::device_data_handler(QThread* thread) : QObject(nullptr)
+{
+    moveToThread(thread);
+    thread->start(QThread::InheritPriority);
+}
+
+QString device_data_handler::requestDeviceKey(const pugi::xml_document& request)
+{
+    // A constant query: nothing from the document ever becomes part of it.
+    pugi::xml_node key = request.select_node("/configuration/key[@name='UsbId']").node();
+    QString value = QString::fromUtf8(key.attribute("value").as_string());
+    // Older mouse firmware reports a fifth version digit that its records do
+    // not carry; the devices are filed without it.
+    value.replace(QStringLiteral("QWT-GMC-V1.1.0.6"), QStringLiteral("QWT-GMC-V1.1.0"), Qt::CaseSensitive);
+    return value;
+}
+
+const device_data_handler::DispatchRow& device_data_handler::dispatchRow(const QString& usbId)
+{
+    // Tested in this order, the first match wins. To add an applier, put its
+    // member in place of nullptr in its row(s).
+    static const DispatchRow rows[] = {
+        {"0C458075", "applyHfdKeyboardConfig", nullptr},
+        {"05AC024F", "applyRgbKeyboardConfig", nullptr},
+        {"258A002E", "applyWirelessMouseConfig", nullptr},
+        {"SYNC", "applySyncLighting", nullptr},
+        {"PZO-ZMC-V1.2.0", "applyPzoConfig", nullptr},
+        {"PZO-ZMC-V1.1.0", "applyPzoConfig", nullptr},
+        {"VDR-ZKC-V1.1.0", "applyVdrKeyboardConfig", nullptr},
+        {nullptr, "applyPropertyConfig", nullptr},
+    };
+    for (const DispatchRow& row : rows) {
+        if (!row.usbId || usbId == QLatin1String(row.usbId))
+            return row;
+    }
+    Q_UNREACHABLE();
+}
+
+void device_data_handler::slot_writeDevice(QString request)
+{
+    try {
+        const QByteArray text = request.toUtf8();
+        pugi::xml_document document;
+        if (!document.load_buffer(text.constData(), static_cast<size_t>(text.size()),
+                                  pugi::parse_default, pugi::encoding_utf8))
+            return;
+        QString usbId = requestDeviceKey(document);
+        if (usbId.isEmpty())
+            return;
+        usbId = usbId.toUpper();
+        // "SYNC" names several devices at once and needs no record of its own.
+        if (usbId != QLatin1String("SYNC") && lookupDevice(usbId).isEmpty())
+            return;
+        const DispatchRow& row = dispatchRow(usbId);
+        if (!row.run && !applierProbe)
+            return;
+        // Nobody waits for the run or reads its end.
+        QtConcurrent::run(QThreadPool::globalInstance(),
+                          [this, &row, request] { runApplier(row, request); });
+    } catch (const pugi::xpath_exception&) {
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void device_data_handler::runApplier(const DispatchRow& row, const QString& request)
+{
+    // Runs of one handler share its key-code document, current device key and
+    // device functions, so they wait for each other here.
+    QMutexLocker lock(&applyLock);
+    try {
+        if (applierProbe)
+            applierProbe(row.applier, request);
+        else if (row.run)
+            (this->*row.run)(request);
+    } catch (const pugi::xpath_exception&) {
+        // A query that pugixml refuses ends this request only.
+    } catch (const std::bad_alloc&) {
+        // So does a document too large to work on.
+    }
+}
+
+void device_data_handler::slot_writeDevice(QString, QString, QString, QString, QString, QString,
+                                           QString, QString, QString)
+{
+    bool result = false;
+    {
+        QMutexLocker lock(&applyLock);
+        // The key-function download is not part of this build yet: the
+        // request is refused rather than reported as done.
+    }
+    emit SigcallbackReasult(result);
+}

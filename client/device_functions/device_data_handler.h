@@ -1,0 +1,111 @@
+#pragma once
+// The device engine's entry for configuration requests from the page. The
+// dispatcher reads the request's UsbId, checks that the device is attached and
+// runs the applier that speaks its protocol as one task on Qt's global thread
+// pool. It never answers the page itself: a request it cannot place is dropped
+// in silence.
+//
+// Locks: applyLock is held by one applier run, one macro download or one
+// key-function download from its start to its end; it guards deviceFunctions,
+// keyTableDocument and currentDeviceKey, which every run shares. It is always
+// taken before the device map lock, never while that is held.
+#include "device_functions/device_functions.h"
+#include "device_functions/macro_event_encoder.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <pugixml.hpp>
+
+#include <functional>
+
+class QThread;
+
+class device_data_handler : public QObject {
+    Q_OBJECT
+
+public:
+    // Every applier takes the request text exactly as the page sent it.
+    using Applier = void (device_data_handler::*)(QString request);
+
+    // Lives on thread (started here at the caller's priority), whose event
+    // loop receives no work: the slot is called on the main thread and the
+    // appliers run on pool threads.
+    explicit device_data_handler(QThread* thread);
+
+    // The value of the request's first UsbId key (empty when there is none),
+    // with the old mouse firmware id written in upper case turned into the
+    // one the devices report.
+    static QString requestDeviceKey(const pugi::xml_document& request);
+
+signals:
+    void SigcallbackReasult(bool);
+
+public slots:
+    void slot_writeDevice(QString, QString, QString, QString, QString, QString, QString, QString,
+                          QString);
+    void slot_writeDevice(QString);
+
+private:
+    struct DispatchRow {
+        const char* usbId;    // null: any other text
+        const char* applier;  // the applier's member name
+        Applier run;          // null while that applier is not built: its requests are dropped
+    };
+    static const DispatchRow& dispatchRow(const QString& usbId);
+    void runApplier(const DispatchRow& row, const QString& request);
+
+    // ---- Appliers (each row of the dispatch table in the .cpp names one) ----
+    // Declare a new applier here and put its member into its row.
+    // ---- end of appliers ----
+
+    DeviceFunctions deviceFunctions;
+    QMap<QString, QString> keyCodeTables;  // key-code table text by table version
+    pugi::xml_document keyTableDocument;   // the key-code table the running applier loaded
+    QString currentDeviceKey;              // set by the key-function encoders
+    QMutex applyLock;
+
+public:
+    // Tests only: when set, every request the dispatcher places runs as a
+    // pool task under applyLock as usual, but calls this with the applier's
+    // name and the request text in place of the applier, built or not.
+    std::function<void(const char* applier, const QString& request)> applierProbe;
+
+    // ---- Key-code tables (key_code_table.cpp) ----
+    // Reads one table file and files its text in keyCodeTables under its
+    // Version; a file that does not parse is not filed.
+    void loadKeyCodeTable(const QString& path);
+    // Parses keyCodeTables[version] into keyTableDocument, replacing what the
+    // last run left there; false (and an empty document) when it does not parse.
+    bool loadKeyTableDocument(const QString& version);
+    // Code / vkCode of the first key of keyTableDocument whose Task equals
+    // task exactly (compared as a value); empty when there is none.
+    QString keyCode(const QString& task) const;
+    QString keyVkCode(const QString& task) const;
+    // The device key the key-function encoders noted last.
+    const QString& currentDeviceKeyText() const { return currentDeviceKey; }
+
+    // ---- Key-function encoders (key_function_encoder.cpp) ----
+    // The PacketText of one key function (type word, value); notes deviceKey
+    // as the current device key first. An unknown type gives an empty text.
+    QString keyFunctionPacket(const QString& deviceKey, const QString& type, const QString& value);
+    // Key codes joined by "," -> 0x02, modifier mask, key, 0.
+    static QString comboKeyPacket(const QString& codes);
+    // The 8-item DPI pair packet.
+    static QString dpiPairPacket(const QString& flag, const QString& x, const QString& y);
+    // Dynamic-keystroke flags joined by "," -> one item.
+    static QString flagBitsHex(const QString& flags);
+    // value as two items, low byte first.
+    static QStringList splitWord16Hex(int value);
+    // items with "0x00" appended up to count items; longer lists unchanged.
+    static QStringList padHexList(QStringList items, int count);
+
+    // ---- Macro event encoder (macro_event_encoder.cpp) ----
+    // The events of a macro text (the part before the first ":").
+    MacroEventList readMacroEvents(const QString& macroText) const;
+    // The event records, each followed by ","; deviceKey is not used.
+    static QString encodeMacroEvents(const QString& deviceKey, const MacroEventList& events);
+};
