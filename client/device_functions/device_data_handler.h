@@ -41,6 +41,10 @@ public:
     // one the devices report.
     static QString requestDeviceKey(const pugi::xml_document& request);
 
+    // MD5 of a whole file as 32 upper-case hexadecimal digits; "" when the
+    // file cannot be opened for reading (property_applier_screen.cpp).
+    static QString fileMd5Hex(const QString& path);
+
 signals:
     void SigcallbackReasult(bool);
 
@@ -60,6 +64,8 @@ private:
 
     // ---- Appliers (each row of the dispatch table in the .cpp names one) ----
     // Declare a new applier here and put its member into its row.
+    // Property devices: every setting is one numbered property (property_applier*.cpp).
+    void applyPropertyConfig(QString request);
     // ---- end of appliers ----
 
     DeviceFunctions deviceFunctions;

@@ -1,0 +1,150 @@
+#include "device_functions/property_applier.h"
+
+#include "common/log_ring.h"
+#include "device_functions/config_reply.h"
+#include "device_functions/device_data_handler.h"
+#include "device_functions/device_functions.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+void device_data_handler::applyPropertyConfig(QString request)
+{
+    // A table that does not parse leaves the document empty: the look-ups
+    // then find nothing, and the run goes on without key codes.
+    loadKeyTableDocument(QStringLiteral("D2.0"));
+    property_applier(*this, deviceFunctions).run(request);
+}
+
+// The order matters: a branch that ends the run hides every later row, and
+// the first key marked "set" goes through the key set whatever its name.
+const property_applier::Step property_applier::steps[] = {
+    {"/configuration[@action='reset']", &property_applier::reset},
+    {"/configuration/key[@name='Route' and @action='set']", &property_applier::route},
+    {"/configuration/key[@name='FullSpeed' and @action='set']", &property_applier::fullSpeed},
+    {"/configuration/light/mode[@action='set']", &property_applier::light},
+    {"/configuration/lightLeft/mode[@action='set']", &property_applier::lightLeft},
+    {"/configuration/key[@name='GlobalPerformance' and @action='set']", &property_applier::performance},
+    {"/configuration/key[@name='GlobalKnob' and @action='set']", &property_applier::knob},
+    {"/configuration/key[@name='GlobalScreen' and @action='set']", &property_applier::screenUpload},
+    {"/configuration/key[@name='GlobalScreen' and @action='del']", &property_applier::screenDelete},
+    {"/configuration/key[@name='Electricity' and @action='set']", &property_applier::electricity},
+    {"/configuration/key[@name='ResetFlg' and @action='get']", &property_applier::resetFlag},
+    {"/configuration/light/mode[@action='get']", &property_applier::lightReadBack},
+    {"/configuration/key[@name='Hibernate' and @action='set']", &property_applier::hibernate},
+    {"/configuration/key[@action='set']", &property_applier::keySet},
+    {"/configuration/key[@action='conf']", &property_applier::keyRoutes},
+    {"/configuration/key[@action='over']", &property_applier::keyOverride},
+    {"/configuration/parameters/key[@action='set']", &property_applier::parameters},
+    {"/configuration/dpi[@action='get']", &property_applier::dpiReadBack},
+    {"/configuration/dpi[@action='set']", &property_applier::dpiSet},
+    {"/configuration/key[@name='MoveLightSwitch' and @action='set']", &property_applier::moveLightSwitch},
+    {"/configuration/key[@action='delete']", &property_applier::keyDelete},
+};
+
+property_applier::property_applier(device_data_handler& handler, DeviceFunctions& device)
+    : handler(handler), device(device)
+{
+}
+
+void property_applier::run(const QString& request)
+{
+    const QByteArray text = request.toUtf8();
+    if (!document.load_buffer(text.constData(), static_cast<size_t>(text.size()), pugi::parse_default,
+                              pugi::encoding_utf8))
+        return;
+    deviceKey = device_data_handler::requestDeviceKey(document);
+
+    // Compiled once: the paths are constants, nothing from a request enters them.
+    static const std::vector<pugi::xpath_query> queries = [] {
+        std::vector<pugi::xpath_query> compiled;
+        for (const Step& step : steps)
+            compiled.emplace_back(step.path);
+        return compiled;
+    }();
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const pugi::xml_node element = first(queries[i]);
+        if (element && (this->*steps[i].branch)(element) == after::ends)
+            return;
+    }
+    // The echo tells the page that its settings are on the device, so a run
+    // in which a write failed keeps quiet (the failure is in the log).
+    if (allWritesDone)
+        sendSaveXml(request);
+}
+
+QString property_applier::decimalForm(const QString& text) { return QString::number(text.toInt(), 16); }
+
+QString property_applier::colourForm(const QString& text)
+{
+    return text.mid(0, 2) + QLatin1Char(',') + text.mid(2, 2) + QLatin1Char(',') + text.mid(4, 2);
+}
+
+QString property_applier::byteOfDecimal(const QString& text) { return QString::number(text.toInt() % 256, 16); }
+
+QString property_applier::text(pugi::xml_node node, const char* name)
+{
+    return QString::fromUtf8(node.attribute(name).value());
+}
+
+void property_applier::fill(pugi::xml_node node, const char* name, int value)
+{
+    if (pugi::xml_attribute attribute = node.attribute(name))
+        attribute.set_value(value);
+}
+
+pugi::xml_node property_applier::first(const pugi::xpath_query& query) const
+{
+    return query.evaluate_node(document).node();
+}
+
+bool property_applier::write(const QString& index, const QString& packet, const QString& length)
+{
+    // An index that is no number would reach property 0, which every device
+    // treats as something else entirely.
+    bool indexIsNumber = false;
+    index.toInt(&indexIsNumber, 10);
+    if (indexIsNumber && device.writeProperty(deviceKey, index, packet, length))
+        return true;
+    allWritesDone = false;
+    logPrintf("Property write %s: device %.64s, property \"%.32s\", length \"%.32s\"\n",
+              indexIsNumber ? "failed" : "skipped, property is no number", deviceKey.toUtf8().constData(),
+              index.toUtf8().constData(), length.toUtf8().constData());
+    return false;
+}
+
+QString property_applier::read(int index, int length) { return device.readProperty(deviceKey, index, length); }
+
+void property_applier::reply(const QStringList& actionWords) { sendSaveXml(readBackReply(document, actionWords)); }
+
+property_applier::after property_applier::reset(pugi::xml_node)
+{
+    if (!device.resetDevice(deviceKey))
+        logPrintf("Device reset failed: device %.64s\n", deviceKey.toUtf8().constData());
+    return after::ends;
+}
+
+property_applier::after property_applier::route(pugi::xml_node key)
+{
+    write(text(key, "index"), decimalForm(text(key, "value")), QStringLiteral("1"));
+    return after::ends;
+}
+
+property_applier::after property_applier::fullSpeed(pugi::xml_node key)
+{
+    write(text(key, "index"), asIs(text(key, "value")), QStringLiteral("1"));
+    return after::ends;
+}
+
+property_applier::after property_applier::hibernate(pugi::xml_node key)
+{
+    write(text(key, "index"), asIs(text(key, "value")), text(key, "length"));
+    return after::ends;
+}
+
+property_applier::after property_applier::moveLightSwitch(pugi::xml_node key)
+{
+    write(text(key, "index"), asIs(text(key, "value")), QStringLiteral("1"));
+    return after::goesOn;
+}
