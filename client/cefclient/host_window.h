@@ -1,0 +1,16 @@
+#pragma once
+// What the browser host reads from the application's main window: its brand
+// (the brand folder of the local resource server's rules), its scale values
+// (the zoom correction of new navigations) and the window that a page's
+// "MoveWindow" request moves. Called on the Qt main thread only.
+#include <QString>
+
+class HostWindow {
+public:
+    virtual ~HostWindow() = default;
+    virtual QString brand() const = 0;
+    virtual float dpiStep() const = 0;
+    virtual float screenFactor() const = 0;
+    // Moves the pop-up opened last (else the main window) by (dx, dy).
+    virtual void moveActiveWindow(int dx, int dy) = 0;
+};
