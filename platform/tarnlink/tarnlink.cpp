@@ -1,0 +1,616 @@
+// The simulated device access library (see tarnlink_sim.h for what its devices
+// do). Everything but the entries and the rvlsim_ controls is hidden.
+#include "platform/tarnlink/tarnlink.h"
+#include "platform/tarnlink/tarnlink_sim.h"
+
+#include "platform/scenario.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#define RVLSIM_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// The image area that dcWriteRom programs: the data part of a firmware image.
+constexpr int kRomSize = 66936;
+constexpr int kPropertyValueOffset = 8;
+
+struct SimDevice {
+    rvl::ScenarioDevice description;
+    QString bootPath;
+    bool inBootLoader = false;
+    bool erased = false;
+    std::map<int, Bytes> stored;  // written property and block values by index
+    Bytes rom;
+};
+
+struct FailRule {
+    std::string entry;
+    int remaining;  // calls until the failing one; 0 = every call
+};
+
+// One mutex guards all of the state below; the overlap counters are atomics
+// outside it, since they must see callers that arrive together.
+std::mutex stateMutex;
+bool loaded = false;
+std::vector<SimDevice> devices;
+std::vector<FailRule> failRules;
+std::deque<std::string> callLog;
+// The log serves tests; a long run keeps only the newest lines.
+constexpr size_t kCallLogLimit = 100000;
+bool scribble = false;
+
+std::atomic<int> activeCalls{0};
+std::atomic<int> overlapCount{0};
+std::atomic<int> probeSpins{0};
+
+void loadLocked()
+{
+    devices.clear();
+    int n = 0;
+    for (const rvl::ScenarioDevice& description : rvl::loadScenario()) {
+        SimDevice device;
+        device.description = description;
+        device.bootPath =
+            QStringLiteral("\\\\?\\hid#vid_258a&pid_ff12#boot&%1#{4d1e55b2-f16f-11cf-88cb-001111000030}").arg(n);
+        devices.push_back(device);
+        ++n;
+    }
+    loaded = true;
+}
+
+void ensureLoadedLocked()
+{
+    if (!loaded)
+        loadLocked();
+}
+
+QString fromPath(const char16_t* path)
+{
+    if (!path)
+        return QString();
+    return QString::fromUtf16(path);
+}
+
+SimDevice* findDevice(const QString& path)
+{
+    for (SimDevice& device : devices)
+        if (!device.inBootLoader && !path.isEmpty() && device.description.path.compare(path, Qt::CaseInsensitive) == 0)
+            return &device;
+    return nullptr;
+}
+
+SimDevice* findBootLoader(const QString& path)
+{
+    for (SimDevice& device : devices)
+        if (device.inBootLoader && device.bootPath.compare(path, Qt::CaseInsensitive) == 0)
+            return &device;
+    return nullptr;
+}
+
+void appendHex(std::string& out, const unsigned char* bytes, int count)
+{
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < count; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+}
+
+void appendJsonText(std::string& out, const QString& text)
+{
+    out += '"';
+    for (char c : text.toStdString()) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// One call's journal line, built field by field in the documented order.
+class Line {
+public:
+    explicit Line(const char* entry)
+    {
+        text_ = "{\"entry\":\"";
+        text_ += entry;
+        text_ += '"';
+    }
+    Line& text(const char* name, const QString& value)
+    {
+        key(name);
+        appendJsonText(text_, value);
+        return *this;
+    }
+    Line& number(const char* name, long long value)
+    {
+        key(name);
+        text_ += std::to_string(value);
+        return *this;
+    }
+    Line& data(const unsigned char* bytes, int count)
+    {
+        key("data");
+        text_ += '"';
+        if (bytes)
+            appendHex(text_, bytes, std::max(0, count));
+        text_ += '"';
+        return *this;
+    }
+    std::string finish() const { return text_ + "}"; }
+
+private:
+    void key(const char* name)
+    {
+        text_ += ",\"";
+        text_ += name;
+        text_ += "\":";
+    }
+    std::string text_;
+};
+
+void recordLocked(const Line& line)
+{
+    const std::string text = line.finish();
+    callLog.push_back(text);
+    if (callLog.size() > kCallLogLimit)
+        callLog.pop_front();
+    const char* journal = std::getenv("RAVELIN_TARNLINK_JOURNAL");
+    if (!journal || !*journal)
+        return;
+    if (std::FILE* file = std::fopen(journal, "a")) {
+        std::fprintf(file, "%s\n", text.c_str());
+        std::fclose(file);
+    }
+}
+
+// Consumes the failure rules for one call of entry; true when it must fail.
+bool failsLocked(const char* entry)
+{
+    for (auto it = failRules.begin(); it != failRules.end(); ++it) {
+        if (it->entry != entry)
+            continue;
+        if (it->remaining == 0)
+            return true;
+        if (--it->remaining == 0) {
+            failRules.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Marks one call as running for the overlap probe.
+class CallScope {
+public:
+    CallScope()
+    {
+        if (activeCalls.fetch_add(1) > 0)
+            overlapCount.fetch_add(1);
+        const int spins = probeSpins.load();
+        for (int i = 0; i < spins && activeCalls.load() < 2; ++i)
+            std::this_thread::yield();
+    }
+    ~CallScope() { activeCalls.fetch_sub(1); }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+};
+
+// Everything one entry call holds: the probe, the state lock, the loaded scenario.
+struct Call {
+    CallScope scope;
+    std::lock_guard<std::mutex> lock{stateMutex};
+    Call() { ensureLoadedLocked(); }
+};
+
+int clampedLength(int length) { return std::min(std::max(length, 0), rvl::kTarnlinkBufferSize); }
+
+int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, unsigned char index, int length,
+                bool store)
+{
+    Call call;
+    const QString path = fromPath(rawPath);
+    const int count = clampedLength(length);
+    recordLocked(Line(entry).text("path", path).number("index", index).number("length", length).data(buffer, count));
+    if (failsLocked(entry) || !buffer)
+        return 0;
+    SimDevice* device = findDevice(path);
+    if (!device)
+        return 0;
+    if (store)
+        device->stored[index] = Bytes(buffer, buffer + count);
+    if (scribble)
+        std::memset(buffer, 0xEE, rvl::kTarnlinkBufferSize);
+    return 1;
+}
+
+int readBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, unsigned char index, int length,
+               int valueOffset)
+{
+    Call call;
+    const QString path = fromPath(rawPath);
+    recordLocked(Line(entry).text("path", path).number("index", index).number("length", length));
+    if (failsLocked(entry) || !buffer)
+        return 0;
+    SimDevice* device = findDevice(path);
+    if (!device)
+        return 0;
+    Bytes value;
+    auto stored = device->stored.find(index);
+    if (stored != device->stored.end()) {
+        value = stored->second;
+    } else {
+        const QByteArray preset = device->description.properties.value(index);
+        value.assign(preset.begin(), preset.end());
+    }
+    const int count =
+        std::min({int(value.size()), std::max(length, 0), rvl::kTarnlinkBufferSize - valueOffset});
+    std::copy(value.begin(), value.begin() + count, buffer + valueOffset);
+    return 1;
+}
+
+void putLe16(unsigned char* at, unsigned value)
+{
+    at[0] = value & 0xFF;
+    at[1] = (value >> 8) & 0xFF;
+}
+
+void putText(unsigned char* at, int size, const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    std::memcpy(at, bytes.constData(), std::min(int(bytes.size()), size));
+}
+
+[[maybe_unused]] void fillEntry(unsigned char* entry, const SimDevice& device)
+{
+    const rvl::ScenarioDevice& d = device.description;
+    std::memset(entry, 0, rvl::kDeviceTableEntrySize);
+    putText(entry + rvl::kEntryBluetoothOffset, rvl::kEntryBluetoothSize, d.bluetooth);
+    putText(entry + rvl::kEntryFirmwareOffset, rvl::kEntryFirmwareTextSize, d.firmware);
+    putText(entry + rvl::kEntrySerialOffset, rvl::kEntrySerialSize, d.serial);
+    entry[rvl::kEntryBatteryOffset] = static_cast<unsigned char>(d.battery);
+    entry[rvl::kEntryStatusOffset] = static_cast<unsigned char>(d.status);
+    const QString path = device.inBootLoader ? device.bootPath : d.path;
+    const int units = std::min(int(path.size()), rvl::kEntryPathSize / 2 - 1);
+    for (int i = 0; i < units; ++i)
+        putLe16(entry + rvl::kEntryPathOffset + 2 * i, path.at(i).unicode());
+}
+
+// The entries the program resolves but never calls answer 0.
+int unusedEntry(const char* entry, const char16_t* rawPath)
+{
+    Call call;
+    Line line(entry);
+    if (rawPath)
+        line.text("path", fromPath(rawPath));
+    recordLocked(line);
+    return 0;
+}
+
+}  // namespace
+
+// ---- the 23 entries --------------------------------------------------------
+
+#ifndef RVLSIM_OMIT_dcNotifyRGBDevice
+RVLSIM_EXPORT int TARNLINK_CALL dcNotifyRGBDevice(const char16_t* path, unsigned char*, int)
+{
+    return unusedEntry("dcNotifyRGBDevice", path);
+}
+#endif
+
+#ifndef RVLSIM_OMIT_Open_vidpid
+RVLSIM_EXPORT int TARNLINK_CALL Open_vidpid(int, int) { return unusedEntry("Open_vidpid", nullptr); }
+#endif
+
+#ifndef RVLSIM_OMIT_ColseHandler
+RVLSIM_EXPORT int TARNLINK_CALL ColseHandler(void) { return unusedEntry("ColseHandler", nullptr); }
+#endif
+
+#ifndef RVLSIM_OMIT_DeviceData
+RVLSIM_EXPORT int TARNLINK_CALL DeviceData(const char16_t* path, unsigned char*, int)
+{
+    return unusedEntry("DeviceData", path);
+}
+#endif
+
+#ifndef RVLSIM_OMIT_dcReadAddress
+RVLSIM_EXPORT int TARNLINK_CALL dcReadAddress(const char16_t* path, unsigned char*, int, int)
+{
+    return unusedEntry("dcReadAddress", path);
+}
+#endif
+
+#ifndef RVLSIM_OMIT_dcWriteAddress
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteAddress(const char16_t* path, unsigned char*, int, int)
+{
+    return unusedEntry("dcWriteAddress", path);
+}
+#endif
+
+#ifndef RVLSIM_OMIT_dcWriteDeviceProperty
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteDeviceProperty(const char16_t* path, unsigned char*, unsigned char, int)
+{
+    return unusedEntry("dcWriteDeviceProperty", path);
+}
+#endif
+
+#ifndef RVLSIM_OMIT_BootLoader
+RVLSIM_EXPORT int TARNLINK_CALL BootLoader(const char16_t* path) { return unusedEntry("BootLoader", path); }
+#endif
+
+#ifndef RVLSIM_OMIT_dcDevices
+RVLSIM_EXPORT int TARNLINK_CALL dcDevices(unsigned char* table, unsigned char* filter)
+{
+    Call call;
+    recordLocked(Line("dcDevices").data(filter, filter ? rvl::kUsageFilterSize : 0));
+    if (failsLocked("dcDevices") || !table)
+        return 0;
+    const int count = std::min(int(devices.size()), rvl::kDeviceTableEntries);
+    putLe16(table, count);
+    for (int i = 0; i < count; ++i)
+        fillEntry(table + rvl::kDeviceTableHeaderSize + i * rvl::kDeviceTableEntrySize, devices[i]);
+    return count;
+}
+#endif
+
+#ifndef RVLSIM_OMIT_dcDeviceExist
+RVLSIM_EXPORT int TARNLINK_CALL dcDeviceExist(const char16_t* id, unsigned char* out)
+{
+    Call call;
+    const QString wanted = fromPath(id);
+    recordLocked(Line("dcDeviceExist").text("id", wanted));
+    if (failsLocked("dcDeviceExist") || !out || wanted.isEmpty())
+        return 0;
+    for (const SimDevice& device : devices) {
+        if (!device.inBootLoader || !device.bootPath.contains(wanted, Qt::CaseInsensitive))
+            continue;
+        const int units = std::min(int(device.bootPath.size()), rvl::kDeviceExistBufferSize / 2 - 1);
+        for (int i = 0; i < units; ++i)
+            putLe16(out + 2 * i, device.bootPath.at(i).unicode());
+        putLe16(out + 2 * units, 0);
+        return 1;
+    }
+    return 0;
+}
+#endif
+
+#ifndef RVLSIM_OMIT_Reset
+RVLSIM_EXPORT int TARNLINK_CALL Reset(const char16_t* rawPath, unsigned char mode, unsigned char argument)
+{
+    Call call;
+    const QString path = fromPath(rawPath);
+    recordLocked(Line("Reset").text("path", path).number("mode", mode).number("argument", argument));
+    if (failsLocked("Reset"))
+        return 0;
+    SimDevice* device = findDevice(path);
+    if (!device)
+        return 0;
+    if (mode == 1) {
+        device->inBootLoader = true;
+        device->erased = false;
+    }
+    return 1;
+}
+#endif
+
+#ifndef RVLSIM_OMIT_dcNotifyDevice
+RVLSIM_EXPORT int TARNLINK_CALL dcNotifyDevice(const char16_t* rawPath, unsigned char* data, int value)
+{
+    Call call;
+    const QString path = fromPath(rawPath);
+    recordLocked(Line("dcNotifyDevice").text("path", path).number("value", value).data(data, data ? 4 : 0));
+    if (failsLocked("dcNotifyDevice"))
+        return 0;
+    return findDevice(path) ? 1 : 0;
+}
+#endif
+
+#ifndef RVLSIM_OMIT_dcReadProperty
+RVLSIM_EXPORT int TARNLINK_CALL dcReadProperty(const char16_t* path, unsigned char* buffer, unsigned char index,
+                                               int length)
+{
+    return readBuffer("dcReadProperty", path, buffer, index, length, kPropertyValueOffset);
+}
+#endif
+
+#ifndef RVLSIM_OMIT_dcReadHFDData
+RVLSIM_EXPORT int TARNLINK_CALL dcReadHFDData(const char16_t* path, unsigned char* buffer, unsigned char index,
+                                              int length)
+{
+    return readBuffer("dcReadHFDData", path, buffer, index, length, 0);
+}
+#endif
+
+#ifndef RVLSIM_OMIT_dcWriteProperty
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteProperty(const char16_t* path, unsigned char* buffer, unsigned char index,
+                                                int length)
+{
+    return writeBuffer("dcWriteProperty", path, buffer, index, length, true);
+}
+#endif
+
+#ifndef RVLSIM_OMIT_dcWritePropertyForVDR
+RVLSIM_EXPORT int TARNLINK_CALL dcWritePropertyForVDR(const char16_t* path, unsigned char* buffer,
+                                                      unsigned char index, int length)
+{
+    return writeBuffer("dcWritePropertyForVDR", path, buffer, index, length, true);
+}
+#endif
+
+#ifndef RVLSIM_OMIT_dcWriteStartTr
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteStartTr(const char16_t* path, unsigned char* buffer, unsigned char index,
+                                               int length)
+{
+    return writeBuffer("dcWriteStartTr", path, buffer, index, length, false);
+}
+#endif
+
+#ifndef RVLSIM_OMIT_dcWriteHFDData
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteHFDData(const char16_t* path, unsigned char* buffer, unsigned char index,
+                                               int length)
+{
+    return writeBuffer("dcWriteHFDData", path, buffer, index, length, true);
+}
+#endif
+
+#ifndef RVLSIM_OMIT_dcEraseRom
+RVLSIM_EXPORT int TARNLINK_CALL dcEraseRom(const char16_t* rawPath)
+{
+    Call call;
+    const QString path = fromPath(rawPath);
+    recordLocked(Line("dcEraseRom").text("path", path));
+    SimDevice* device = findBootLoader(path);
+    if (failsLocked("dcEraseRom") || !device)
+        return 1;
+    device->rom.assign(kRomSize, 0);
+    device->erased = true;
+    return 0;
+}
+#endif
+
+#ifndef RVLSIM_OMIT_dcWriteRom
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteRom(const char16_t* rawPath, unsigned char* buffer, int length, int offset)
+{
+    Call call;
+    const QString path = fromPath(rawPath);
+    recordLocked(Line("dcWriteRom")
+                     .text("path", path)
+                     .number("length", length)
+                     .number("offset", offset)
+                     .data(buffer, clampedLength(length)));
+    SimDevice* device = findBootLoader(path);
+    if (failsLocked("dcWriteRom") || !device || !device->erased || !buffer)
+        return 0;
+    if (length < 0 || length > rvl::kTarnlinkBufferSize || offset < 0 || offset > kRomSize - length)
+        return 0;
+    std::copy(buffer, buffer + length, device->rom.begin() + offset);
+    return 1;
+}
+#endif
+
+#ifndef RVLSIM_OMIT_CheckRom
+RVLSIM_EXPORT int TARNLINK_CALL CheckRom(const char16_t* rawPath, int length, uint32_t check)
+{
+    Call call;
+    const QString path = fromPath(rawPath);
+    recordLocked(Line("CheckRom").text("path", path).number("length", length).number("check", check));
+    SimDevice* device = findBootLoader(path);
+    if (failsLocked("CheckRom") || !device)
+        return -1;
+    uint32_t sum = 0;
+    const int count = std::min(std::max(length, 0), int(device->rom.size()));
+    for (int i = 0; i < count; ++i)
+        sum += device->rom[i];
+    return sum == check ? 1 : 0;
+}
+#endif
+
+#ifndef RVLSIM_OMIT_FinishUpdateRom
+RVLSIM_EXPORT int TARNLINK_CALL FinishUpdateRom(const char16_t* rawPath)
+{
+    Call call;
+    const QString path = fromPath(rawPath);
+    recordLocked(Line("FinishUpdateRom").text("path", path));
+    SimDevice* device = findBootLoader(path);
+    if (failsLocked("FinishUpdateRom") || !device)
+        return 0;
+    device->inBootLoader = false;
+    device->erased = false;
+    return 1;
+}
+#endif
+
+#ifndef RVLSIM_OMIT_UpdateVersion
+RVLSIM_EXPORT int TARNLINK_CALL UpdateVersion(const char16_t* rawPath, int mode, int argument)
+{
+    Call call;
+    const QString path = fromPath(rawPath);
+    recordLocked(Line("UpdateVersion").text("path", path).number("mode", mode).number("argument", argument));
+    if (failsLocked("UpdateVersion"))
+        return 0;
+    return findDevice(path) ? 1 : 0;
+}
+#endif
+
+// ---- test controls -----------------------------------------------------------
+
+RVLSIM_EXPORT int rvlsim_reload(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    loadLocked();
+    failRules.clear();
+    callLog.clear();
+    scribble = false;
+    overlapCount = 0;
+    probeSpins = 0;
+    return int(devices.size());
+}
+
+RVLSIM_EXPORT void rvlsim_fail(const char* entry, int nth)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (!entry)
+        failRules.clear();
+    else
+        failRules.push_back({entry, std::max(nth, 0)});
+}
+
+RVLSIM_EXPORT void rvlsim_overlap_probe(int spins)
+{
+    probeSpins = std::max(spins, 0);
+    overlapCount = 0;
+}
+
+RVLSIM_EXPORT int rvlsim_overlaps(void) { return overlapCount.load(); }
+
+RVLSIM_EXPORT void rvlsim_scribble(int on)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    scribble = on != 0;
+}
+
+RVLSIM_EXPORT int rvlsim_log_count(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return int(callLog.size());
+}
+
+RVLSIM_EXPORT int rvlsim_log_line(int i, char* out, int size)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (i < 0 || i >= int(callLog.size()))
+        return -1;
+    const std::string& line = callLog[i];
+    if (out && size > 0) {
+        const int n = std::min(int(line.size()), size - 1);
+        std::memcpy(out, line.data(), n);
+        out[n] = 0;
+    }
+    return int(line.size());
+}
+
+RVLSIM_EXPORT void rvlsim_log_clear(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    callLog.clear();
+}
