@@ -66,18 +66,29 @@ void device_data_handler::slot_writeDevice(QString request)
         if (!row.run && !applierProbe)
             return;
         // Nobody waits for the run or reads its end.
+        const quint64 ticket = nextTicket++;
         QtConcurrent::run(QThreadPool::globalInstance(),
-                          [this, &row, request] { runApplier(row, request); });
+                          [this, &row, request, ticket] { runApplier(row, request, ticket); });
     } catch (const pugi::xpath_exception&) {
     } catch (const std::bad_alloc&) {
     }
 }
 
-void device_data_handler::runApplier(const DispatchRow& row, const QString& request)
+void device_data_handler::runApplier(const DispatchRow& row, const QString& request, quint64 ticket)
 {
     // Runs of one handler share its key-code document, current device key and
-    // device functions, so they wait for each other here.
+    // device functions, so they wait for each other here, in arrival order.
     QMutexLocker lock(&applyLock);
+    while (servingTicket != ticket)
+        applyTurn.wait(&applyLock);
+    struct PassTurn {
+        device_data_handler* handler;
+        ~PassTurn()
+        {
+            ++handler->servingTicket;
+            handler->applyTurn.wakeAll();
+        }
+    } passTurn{this};
     try {
         if (applierProbe)
             applierProbe(row.applier, request);

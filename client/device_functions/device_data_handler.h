@@ -7,8 +7,12 @@
 //
 // Locks: applyLock is held by one applier run, one macro download or one
 // key-function download from its start to its end; it guards deviceFunctions,
-// keyTableDocument and currentDeviceKey, which every run shares. It is always
-// taken before the device map lock, never while that is held.
+// keyTableDocument, currentDeviceKey and servingTicket. It is always taken
+// before the device map lock, never while that is held.
+//
+// Runs start in the order the requests arrived: each placed request draws a
+// ticket and its pool task waits for its turn under applyLock, so a "get"
+// sent after a "set" never reads before the write is done.
 #include "device_functions/device_functions.h"
 #include "device_functions/macro_event_encoder.h"
 
@@ -16,10 +20,12 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QWaitCondition>
 #include <QStringList>
 
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <functional>
 
 class QThread;
@@ -60,7 +66,7 @@ private:
         Applier run;          // null while that applier is not built: its requests are dropped
     };
     static const DispatchRow& dispatchRow(const QString& usbId);
-    void runApplier(const DispatchRow& row, const QString& request);
+    void runApplier(const DispatchRow& row, const QString& request, quint64 ticket);
 
     // ---- Appliers (each row of the dispatch table in the .cpp names one) ----
     // Declare a new applier here and put its member into its row.
@@ -73,6 +79,9 @@ private:
     pugi::xml_document keyTableDocument;   // the key-code table the running applier loaded
     QString currentDeviceKey;              // set by the key-function encoders
     QMutex applyLock;
+    QWaitCondition applyTurn;          // signalled when servingTicket moves on
+    std::atomic<quint64> nextTicket{0};  // drawn by each placed request
+    quint64 servingTicket = 0;         // the ticket whose run goes next
 
 public:
     // Tests only: when set, every request the dispatcher places runs as a

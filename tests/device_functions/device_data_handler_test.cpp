@@ -178,7 +178,7 @@ TEST_F(DispatcherTest, FailingRunReleasesTheLock)
 }
 
 // The second request is handed to the pool while the first still runs; it
-// must wait for the first to end.
+// must wait for the first to end, and the runs keep the order of arrival.
 TEST_F(DispatcherTest, RunsNeverOverlap)
 {
     std::atomic<int> active{0};
@@ -190,7 +190,7 @@ TEST_F(DispatcherTest, RunsNeverOverlap)
         int now = ++active;
         mostActive = std::max(mostActive.load(), now);
         if (text == first) {
-            QDeadlineTimer deadline(10000);
+            QDeadlineTimer deadline(5000);  // ends before the test stops waiting for the runs
             while (QThreadPool::globalInstance()->activeThreadCount() < 2 && !deadline.hasExpired())
                 QThread::yieldCurrentThread();
             secondNeverStarted = deadline.hasExpired();
