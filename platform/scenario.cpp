@@ -145,7 +145,7 @@ std::vector<ScenarioDevice> loadScenarioFile(const QString& fileName)
 
 std::vector<ScenarioDevice> loadScenario()
 {
-    const QString fileName = QString::fromLocal8Bit(qgetenv(kScenarioVariable));
+    const QString fileName = QString::fromLocal8Bit(qgetenv(kScenarioVariableName));
     if (fileName.isEmpty())
         return {};
     return loadScenarioFile(fileName);

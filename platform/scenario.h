@@ -18,7 +18,7 @@
 
 namespace rvl {
 
-constexpr const char* kScenarioVariable = "RAVELIN_DEVICES";
+constexpr const char* kScenarioVariableName = "RAVELIN_DEVICES";
 
 struct ScenarioDevice {
     QString path;
