@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -32,14 +33,26 @@ std::mutex ringMutex;
 
 uint16_t next(uint16_t position) { return position + 1 == kLogRingSize ? 0 : position + 1; }
 
+// Copies in at most two pieces and moves both indices once: as if the bytes
+// went in one at a time, each overwriting the oldest unread byte when full.
 int appendLocked(const char* bytes, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        if (ring.writeIndex == ring.dropIndex)
-            ring.dropIndex = next(ring.dropIndex);
-        ring.bytes[ring.writeIndex] = bytes[i];
-        ring.writeIndex = next(ring.writeIndex);
+    if (count <= 0)
+        return count;
+    // Of a text longer than the ring only its newest kLogRingSize bytes would
+    // stay in place; the earlier ones are overwritten by them.
+    const int skipped = count > kLogRingSize ? count - kLogRingSize : 0;
+    int position = (ring.writeIndex + skipped) % kLogRingSize;
+    for (int done = skipped; done < count;) {
+        const int piece = std::min(count - done, kLogRingSize - position);
+        std::memcpy(ring.bytes + position, bytes + done, static_cast<size_t>(piece));
+        done += piece;
+        position = (position + piece) % kLogRingSize;
     }
+    const int unread = (ring.writeIndex - ring.dropIndex - 1 + 2 * kLogRingSize) % kLogRingSize;
+    const int kept = static_cast<int>(std::min<long long>(static_cast<long long>(unread) + count, kLogRingSize - 1));
+    ring.writeIndex = static_cast<uint16_t>(position);
+    ring.dropIndex = static_cast<uint16_t>((position - kept - 1 + 2 * kLogRingSize) % kLogRingSize);
     return count;
 }
 
@@ -69,7 +82,8 @@ void commitLocked(int count)
 
 int logPrintf(const char* format, ...)
 {
-    char line[kLogLineSize] = {};
+    char line[kLogLineSize];
+    line[0] = '\0';  // what is appended when formatting fails
     va_list args;
     va_start(args, format);
     vsnprintf(line, kLogLineSize, format, args);  // at most 8191 characters and the NUL

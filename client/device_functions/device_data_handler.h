@@ -20,8 +20,8 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QWaitCondition>
 #include <QStringList>
+#include <QWaitCondition>
 
 #include <pugixml.hpp>
 
