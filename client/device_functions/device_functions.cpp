@@ -93,7 +93,8 @@ bool DeviceFunctions::writeStartTr(const QString& deviceKey, const QString& inde
     const QVector<QStringView> items = packetItems(packet);
     unsigned char buffer[kTarnlinkBufferSize] = {};
     buffer[0] = static_cast<unsigned char>(packetItemToByte(items.value(0)));
-    return dcWriteStartTr(path, buffer, decimal(length), decimal(index));
+    // The library reads length bytes of the buffer: never let it read past it.
+    return dcWriteStartTr(path, buffer, std::min(decimal(length), kTarnlinkBufferSize), decimal(index));
 }
 
 bool DeviceFunctions::clearProperty(const QString& deviceKey, int index, int length)

@@ -27,8 +27,8 @@ public:
     bool writePropertyForVdr(const QString& deviceKey, const QString& index, const QString& packet,
                              const QString& length);
     bool writeHfdData(const QString& deviceKey, const QString& index, const QString& packet, const QString& length);
-    // Starts or ends a block transfer: only item 0 is converted (into byte 0),
-    // length goes to the library unchecked.
+    // Starts or ends a block transfer: only item 0 is converted (into byte 0);
+    // length goes to the library unchecked but for a cap at the buffer's 2048.
     bool writeStartTr(const QString& deviceKey, const QString& index, const QString& packet, const QString& length);
     // 2048 bytes of 0 through dcWriteProperty; refused above 2048. An unknown
     // key still calls the library, with an empty path.
