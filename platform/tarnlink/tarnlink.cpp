@@ -49,7 +49,7 @@ std::vector<SimDevice> devices;
 std::vector<FailRule> failRules;
 std::deque<std::string> callLog;
 // The log serves tests; a long run keeps only the newest lines.
-constexpr size_t kCallLogLimit = 100000;
+constexpr size_t kCallLogLimit = 10000;
 bool scribble = false;
 
 std::atomic<int> activeCalls{0};
