@@ -13,6 +13,7 @@
 // nothing else is taken while it is held. A process-wide lock guards which
 // client is alive, so that senders called at exit do nothing once it is gone.
 #include "cefclient/host_window.h"
+#include "cefclient/local_resource_server.h"
 #include "cefclient/loaded_frames.h"
 #include "cefclient/message_event.h"
 #include "cefclient/page_request_dispatcher.h"
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVariantList>
+#include <QWebEngineProfile>
 #include <QWidget>
 
 #include <atomic>
@@ -69,6 +71,11 @@ public:
     QWebEngineProfile* profile() const { return profile_; }
     QString applicationFolder() const { return appFolder_; }
     const ThemePackage& themePackage() const { return themePackage_; }
+    const LocalResourceServer::Settings& settings() const { return settings_; }
+    // portalRootUrl + "local/": the start page is this + brand + "/client.html".
+    QString portalBaseUrl() const { return LocalResourceServer::portalBaseUrl(settings_.portalRootUrl); }
+    // What the local resource server reads for one request (main thread).
+    LocalResourceServer::Context resourceContext() const;
     const QString pageName = QStringLiteral("quick_set.html");
 
     // The first browser created in the process (kept after it closes until
@@ -95,7 +102,11 @@ public:
     void OnBeforeClose(QWebEnginePage* browser);
     // Navigation of the page (or one of its frames) to url is about to start.
     void OnBeforeBrowse(QWebEnginePage* browser, const QUrl& url);
-    void OnLoadError(QWebEnginePage* browser, int errorCode, const QString& errorText, const QString& failedUrl);
+    // A load of the page failed. Only failures the local resource server
+    // caused (recorded with noteFailedRequest) replace the page by the error
+    // page: Qt reports stopped loads as failures too, and shows its own error
+    // page for failures of the network.
+    void OnLoadError(QWebEnginePage* browser, const QString& failedUrl);
 
     // From the page bridge of one page.
     void OnQuery(QWebEnginePage* browser, int frameId, const QString& request, const QueryCallbackRef& callback,
@@ -131,8 +142,9 @@ private:
     const bool useViews_;
     const bool devMode_ = false;
     QString appFolder_;
-    QWebEngineProfile* profile_;
+    QPointer<QWebEngineProfile> profile_;
     ThemePackage themePackage_;
+    LocalResourceServer::Settings settings_;
     std::vector<std::unique_ptr<window_test::Handler>> queryHandlers_;
     std::unique_ptr<LocalSchemeHandler> schemeHandler_;
     std::unique_ptr<ResourceRequestInterceptor> interceptor_;

@@ -1,0 +1,51 @@
+#pragma once
+// The native end of one page's bridge, published to the page's top frame over
+// its QWebChannel as "ravelinBridge". Sub-frames reach it through the top
+// frame, which names them by a frame id of its own (0 is the top frame).
+// Lives on the Qt main thread, as a child of its page.
+#include "cefclient/query_callback.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QVariantList>
+
+#include <memory>
+
+class ClientHandler;
+class QWebEnginePage;
+
+class BrowserSideRouter : public QObject {
+    Q_OBJECT
+public:
+    BrowserSideRouter(ClientHandler* client, QWebEnginePage* page, quint64 serial);
+    ~BrowserSideRouter() override;
+
+    quint64 serial() const { return serial_; }
+    QWebEnginePage* page() const { return page_; }
+    // scheme://host[:port] of url, as MessageEvent::origin carries it.
+    static QString originOf(const QUrl& url);
+
+public slots:
+    // Called by the page.
+    void attach();
+    void query(int frameId, int queryId, const QString& request, bool persistent, const QString& frameOrigin);
+    void cancel(int frameId, int queryId);
+    void loadEnd(int frameId, const QString& url);
+    void frameGone(int frameId);
+
+signals:
+    void answer(int frameId, int queryId, bool success, int errorCode, const QString& text);
+    void pageEvent(int frameId, const QString& name, const QVariantList& args);
+
+private:
+    friend class RouterCallback;
+    void finished(int frameId, int queryId);
+    void cancelFrame(int frameId);
+
+    QPointer<ClientHandler> client_;
+    QWebEnginePage* page_;
+    const quint64 serial_;
+    QHash<QPair<int, int>, std::weak_ptr<QueryCallback>> pending_;
+};

@@ -1,0 +1,12 @@
+# Packs the bundled front-end (this folder, without its build files) into the
+# application folder's theme.pak whenever a page changes.
+file(GLOB_RECURSE RAVELIN_FRONTEND_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*)
+list(FILTER RAVELIN_FRONTEND_FILES EXCLUDE REGEX "/(CMakeLists\\.txt|frontend\\.cmake)$")
+add_custom_command(
+    OUTPUT ${RAVELIN_APP_DIR}/theme.pak
+    COMMAND mkthemepak --mode 1 --key 0x5A --exclude CMakeLists.txt --exclude frontend.cmake
+            ${CMAKE_CURRENT_LIST_DIR} ${RAVELIN_APP_DIR}/theme.pak
+    DEPENDS mkthemepak ${RAVELIN_FRONTEND_FILES}
+    COMMENT "Packing frontend/ into theme.pak"
+    VERBATIM)
+add_custom_target(theme_pak ALL DEPENDS ${RAVELIN_APP_DIR}/theme.pak)
