@@ -4,9 +4,15 @@
 // flagBitsHex, splitWord16Hex, padHexList) are members of device_data_handler,
 // which holds the key table they read.
 #include <QString>
+#include <QtGlobal>
 
 // The page writes the plain modifier words "Ctrl", "Alt", "Shift" and "Win"
 // (this letter case only); the key tables file them as the left-hand keys.
 // Returns "LCTRL", "LALT", "LSHIFT" or "LWIN" for those four words and word
 // unchanged otherwise.
 QString leftModifierTask(const QString& word);
+
+// A number as a packet item: lower-case hexadecimal without prefix, and a
+// minus sign in front of a negative number ("-c" for -12), which the packet
+// conversion reads back as that negative number's low byte.
+QString hexItem(qint64 n);
