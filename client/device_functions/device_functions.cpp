@@ -2,6 +2,8 @@
 
 #include "device_functions/device_map.h"
 #include "device_functions/hid_session.h"
+#include "device_functions/kb_handler.h"
+#include "device_functions/ms_handler.h"
 #include "device_functions/packet_text.h"
 
 #include <QMutex>
@@ -43,10 +45,16 @@ int decimal(const QString& text) { return text.toInt(nullptr, 10); }
 
 DeviceFunctions::DeviceFunctions() : devices_handler(nullptr, nullptr), hidSession_(newKeptSession())
 {
+    kbHandler_ = new kb_handler;
+    msHandler_ = new ms_handler;
     hidSession_->printVersionBanner();
 }
 
-DeviceFunctions::~DeviceFunctions() = default;
+DeviceFunctions::~DeviceFunctions()
+{
+    delete kbHandler_;
+    delete msHandler_;
+}
 
 bool DeviceFunctions::writePacket(Writer writer, const QString& deviceKey, const QString& index, const QString& packet,
                                   const QString& length)

@@ -8,11 +8,14 @@
 // next operation on; instances may be shared between threads. Index and length
 // texts are read as decimal (not a number: 0); the index reaches the library
 // as its low 8 bits.
+#include "device_functions/device_map.h"
 #include "device_functions/devices_handler.h"
 
 #include <QString>
 
 class hidSession;
+class kb_handler;
+class ms_handler;
 
 class DeviceFunctions : public devices_handler {
 public:
@@ -48,10 +51,20 @@ public:
 
     hidSession* hid() const { return hidSession_; }
 
+    // The attached devices, found afresh after a 1000 ms pause; one scan runs
+    // at a time in the process (device_scan.cpp).
+    DeviceMap scanDevices();
+    // The keyboard and mouse library bindings this object owns (the
+    // constructor creates them; null counts as a library that cannot open).
+    kb_handler* keyboard() const { return kbHandler_; }
+    ms_handler* mouse() const { return msHandler_; }
+
 private:
     using Writer = bool (devices_handler::*)(const QString&, const unsigned char*, int, int);
     bool writePacket(Writer writer, const QString& deviceKey, const QString& index, const QString& packet,
                      const QString& length);
 
     hidSession* hidSession_;
+    kb_handler* kbHandler_ = nullptr;
+    ms_handler* msHandler_ = nullptr;
 };

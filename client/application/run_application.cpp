@@ -1,0 +1,67 @@
+#include "application/run_application.h"
+
+#include "application/application.h"
+#include "cefclient/client_app.h"
+#include "cefclient/client_handler.h"
+#include "platform/launcher.h"
+#include "platform/sleep.h"
+#include "window.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QWebEngineProfile>
+
+#include <memory>
+
+namespace {
+
+void configureProfile(QWebEngineProfile* profile, const QString& cachePath)
+{
+    profile->setHttpUserAgent(brandName);
+    profile->setCachePath(QDir::toNativeSeparators(cachePath));
+    profile->setPersistentStoragePath(QDir::toNativeSeparators(cachePath));
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+    profile->setHttpAcceptLanguage("zh");
+}
+
+}  // namespace
+
+void relaunchProgram() { rvl::startDetached(appFolderPrefix + brandName); }
+
+int runApplication(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt WebEngine runs its own helper processes: this process is always the
+    // browser process. Its switches must be in place before the application.
+    ClientApp clientApp;
+    clientApp.prepareProcess();
+
+    QCoreApplication::setOrganizationName("Ravelin");
+    QCoreApplication::setApplicationName("Ravelin");
+    const QString cachePath = browserCachePath();
+    if (!QFileInfo::exists(cachePath))
+        firstStartFlag = true;
+
+    int exitCode = 0;
+    {
+        auto app = std::make_unique<Application>(argc, argv);
+        configureProfile(QWebEngineProfile::defaultProfile(), cachePath);
+        auto client = std::make_unique<ClientHandler>(true);
+        if (!quitRequested) {
+            app->checkSingleInstance();
+            exitCode = app->exec();
+        }
+        // Views first, then the client with its profile hooks, then the
+        // application; an instance that built no window has no views to close.
+        app->destroyMainWindow();
+        client.reset();
+        app.reset();
+    }
+    if (firstStartFlag) {
+        rvl::sleepMs(2000);
+        relaunchProgram();
+    }
+    return exitCode;
+}

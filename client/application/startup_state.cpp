@@ -1,0 +1,9 @@
+#include "application/startup_state.h"
+
+#include <QStandardPaths>
+
+const QString brandName = QStringLiteral("Halvard");
+bool firstStartFlag = false;
+QString appFolderPrefix;
+
+QString browserCachePath() { return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/rvl"; }

@@ -1,0 +1,16 @@
+#pragma once
+// Process-wide values set up at start-up; they live for the whole process.
+#include <QString>
+
+// The brand text: the browser's user agent and the program file started again
+// after a first run.
+extern const QString brandName;
+// True when the browser cache folder did not exist at start-up.
+extern bool firstStartFlag;
+// The application folder (forward slashes) followed by "/"; set before the
+// event loop runs.
+extern QString appFolderPrefix;
+
+// <user's cache folder>/rvl: the browser's cache and persistent storage. The
+// temporary folder would be shared by every user and emptied at boot.
+QString browserCachePath();

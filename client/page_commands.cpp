@@ -1,0 +1,235 @@
+#include "page_commands.h"
+
+#include "application/startup_state.h"
+#include "common/log_ring.h"
+#include "platform/autostart.h"
+#include "platform/launcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QUrl>
+
+const QString PageCommands::specialDeviceVersion = QStringLiteral("PZO-ZEC-V1.5.0");
+
+// Table order decides which command a name runs. Rows without a member belong
+// to parts of the program that are not built yet: their requests get no
+// answer and do nothing.
+const PageCommands::Row PageCommands::table[31] = {
+    {"OpenUpdateExe", &PageCommands::openUpdateExe},
+    {"SetAutoRun", &PageCommands::setAutoRun},
+    {"SaveImageTemp", nullptr},
+    {"ImageConvBin", nullptr},
+    {"ExecuteUpdateFirmware", nullptr},
+    {"GetPerformance", nullptr},
+    {"ScreenImageDownload", nullptr},
+    {"OpenUpdateDirectory", nullptr},
+    {"OpenMP3Ex", nullptr},
+    {"RGBMusicPlay", &PageCommands::noMusicPlayer},
+    {"PlayAudio", &PageCommands::noMusicPlayer},
+    {"GetMusicInfo", &PageCommands::noMusicPlayer},
+    {"ShowClient", &PageCommands::showClient},
+    {"OpenUrl", &PageCommands::openUrl},
+    {"OpenView", &PageCommands::openView},
+    {"CloseView", &PageCommands::closeView},
+    {"CloseX", &PageCommands::closeX},
+    {"SaveCommand", nullptr},
+    {"LoadCommand", nullptr},
+    {"OpenFileDialog", nullptr},
+    {"LoadProfile", nullptr},
+    {"SaveProfile", nullptr},
+    {"NoticeMacoModify", nullptr},
+    {"NoticeModify", &PageCommands::noticeModify},
+    {"GetDevicesList", &PageCommands::getDevicesList},
+    {"IsFirstStart", &PageCommands::isFirstStart},
+    {"FirstStart", &PageCommands::firstStart},
+    {"GetLocalConf", &PageCommands::getLocalConf},
+    {"GetMonitorStatus", &PageCommands::getMonitorStatus},
+    {"SwitchMonitor", &PageCommands::switchMonitor},
+    {"ExecuteUpdateClient", nullptr},
+};
+
+QStringList PageCommands::commandNames()
+{
+    QStringList names;
+    for (const Row& row : table)
+        names << row.name;
+    return names;
+}
+
+QString PageCommands::memberText(const QJsonObject& members, const QString& name)
+{
+    const QJsonValue value = members.value(name);
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::Bool:
+        return value.toBool() ? "true" : "false";
+    default:
+        return QString();
+    }
+}
+
+QSize PageCommands::popupSize(const QString& width, const QString& height, float screenFactor)
+{
+    // A text that is no number counts as 0.
+    float w = width.toFloat();
+    float h = height.toFloat();
+    if (screenFactor >= 1.0f) {
+        w = w * screenFactor + 50;
+        h = h * screenFactor;
+    }
+    return QSize(int(w), int(h));
+}
+
+CommandAnswer PageCommands::onJsMessage(const QString& request, const QString& origin)
+{
+    if (!allowedOrigins_.contains(origin)) {
+        logPrintf("page request from %s refused: not a page of this program\n", origin.toUtf8().constData());
+        return CommandAnswer::none();
+    }
+    if (request.size() > kMaxRequestBytes) {
+        logPrintf("page request of %d characters dropped\n", int(request.size()));
+        return CommandAnswer::none();
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(request.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return CommandAnswer::none();
+    const QJsonObject members = document.object();
+    if (!members.contains("FuncName"))
+        return CommandAnswer::none();
+    return dofunc(memberText(members, "FuncName"), members);
+}
+
+CommandAnswer PageCommands::dofunc(const QString& funcName, const QJsonObject& members)
+{
+    for (const Row& row : table) {
+        if (funcName == QLatin1String(row.name))
+            return row.run ? (this->*row.run)(members) : CommandAnswer::none();
+    }
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::openUpdateExe(const QJsonObject&)
+{
+    rvl::startDetached(appFolderPrefix + "iap");
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::setAutoRun(const QJsonObject& members)
+{
+    bool isNumber = false;
+    const int value = memberText(members, "boolAutonRun").toInt(&isNumber, 10);
+    rvl::setAutoRun(isNumber && value != 0, QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::noMusicPlayer(const QJsonObject&)
+{
+    // The window holds no music player: the music commands do nothing.
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::showClient(const QJsonObject&)
+{
+    host_.showClient();
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::openUrl(const QJsonObject& members)
+{
+    if (!members.contains("Url"))
+        return CommandAnswer::none();
+    const QUrl url(memberText(members, "Url"), QUrl::TolerantMode);
+    // Only web pages: any other scheme would let a page open local files and
+    // start programs through the desktop's handlers.
+    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty())
+        return CommandAnswer::none();
+    rvl::openUrl(url);
+    return CommandAnswer::success("open successed");
+}
+
+CommandAnswer PageCommands::openView(const QJsonObject& members)
+{
+    if (!members.contains("Url") || !members.contains("Width") || !members.contains("Height"))
+        return CommandAnswer::none();
+    const QSize size =
+        popupSize(memberText(members, "Width"), memberText(members, "Height"), host_.screenFactor());
+    host_.openView(memberText(members, "Url"), size.width(), size.height());
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::closeView(const QJsonObject&)
+{
+    host_.closeView();
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::closeX(const QJsonObject&)
+{
+    host_.closeMainWindow();
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::noticeModify(const QJsonObject& members)
+{
+    host_.writeDevice(memberText(members, "XmlConfigStr"));
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::getDevicesList(const QJsonObject&)
+{
+    specialDeviceFlag_ = false;
+    const DeviceMap map = host_.refreshDevices();
+    QJsonArray records;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (it.value().value("Version").toString() == specialDeviceVersion)
+            specialDeviceFlag_ = true;
+        records.append(it.value());
+    }
+    // No hot-key filter exists whose mapping would have to be switched off.
+    return CommandAnswer::success(QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact)));
+}
+
+CommandAnswer PageCommands::isFirstStart(const QJsonObject&)
+{
+    return CommandAnswer::success(firstStartFlag ? "1" : "0");
+}
+
+CommandAnswer PageCommands::firstStart(const QJsonObject&)
+{
+    if (!firstStartFlag)
+        return CommandAnswer::success(QString());
+    host_.quit();
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::getLocalConf(const QJsonObject& members)
+{
+    // Only a plain file name: the page must not walk the resource tree.
+    const QString name = memberText(members, "Name");
+    if (name.isEmpty() || name.contains('/') || name.contains('\\') || name == "." || name == "..")
+        return CommandAnswer::success(QString());
+    QFile file(":/drive/" + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return CommandAnswer::success(QString());
+    return CommandAnswer::success(QString::fromUtf8(file.readAll()));
+}
+
+CommandAnswer PageCommands::getMonitorStatus(const QJsonObject&)
+{
+    // The monitor mode needs the hot-key filter, which this window never runs.
+    return CommandAnswer::success("off");
+}
+
+CommandAnswer PageCommands::switchMonitor(const QJsonObject&)
+{
+    host_.showTip(QString::fromUtf8("精灵模式打开失败!"));
+    return CommandAnswer::failure("failed");
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The page command dispatcher: a page request text becomes a command name and
+// its members, the command runs, and the page gets at most one answer. The
+// window carries out what needs widgets or devices (PageCommandHost); what the
+// commands decide is here, so it can be driven without a browser.
+#include "device_functions/device_map.h"
+
+#include <QJsonObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+struct CommandAnswer {
+    enum Kind { None, Success, Failure };
+    Kind kind = None;
+    QString text;
+
+    static CommandAnswer none() { return {}; }
+    static CommandAnswer success(const QString& text) { return {Success, text}; }
+    static CommandAnswer failure(const QString& text) { return {Failure, text}; }
+    bool operator==(const CommandAnswer& o) const { return kind == o.kind && text == o.text; }
+};
+
+class PageCommandHost {
+public:
+    virtual ~PageCommandHost() = default;
+    // Scans the devices, replaces the window's device map and returns it.
+    virtual DeviceMap refreshDevices() = 0;
+    virtual void showClient() = 0;
+    // Closing hides the main window.
+    virtual void closeMainWindow() = 0;
+    // Opens a pop-up page window unless one shows url already.
+    virtual void openView(const QString& url, int width, int height) = 0;
+    virtual void closeView() = 0;
+    virtual float screenFactor() const = 0;
+    // Hands a configuration document to the device engine.
+    virtual void writeDevice(const QString& xml) = 0;
+    virtual void showTip(const QString& text) = 0;
+    virtual void quit() = 0;
+};
+
+class PageCommands {
+public:
+    // Requests larger than this are dropped unread.
+    static constexpr int kMaxRequestBytes = 16 * 1024 * 1024;
+
+    explicit PageCommands(PageCommandHost& host) : host_(host) {}
+
+    // Pages that may send requests: scheme://host[:port] of each.
+    void setAllowedOrigins(const QStringList& origins) { allowedOrigins_ = origins; }
+
+    // Parses the request and runs its command; no answer for a foreign
+    // origin, text that is no JSON object or has no "FuncName".
+    CommandAnswer onJsMessage(const QString& request, const QString& origin);
+    // Runs the first command of the table whose name equals funcName exactly.
+    CommandAnswer dofunc(const QString& funcName, const QJsonObject& members);
+
+    // The 31 command names in table order.
+    static QStringList commandNames();
+    // A member read as text: strings unchanged, numbers in their shortest
+    // decimal form, true/false, everything else (and a missing member) empty.
+    static QString memberText(const QJsonObject& members, const QString& name);
+    // The pop-up size: on a desktop of at least 1080 lines the page's size
+    // grows with the screen (plus 50 in width).
+    static QSize popupSize(const QString& width, const QString& height, float screenFactor);
+
+    bool specialDeviceFlag() const { return specialDeviceFlag_; }
+    // The firmware id whose presence allows the monitor mode.
+    static const QString specialDeviceVersion;
+
+private:
+    using Command = CommandAnswer (PageCommands::*)(const QJsonObject& members);
+    struct Row {
+        const char* name;
+        Command run;  // null: the command's part is not built yet (no answer)
+    };
+    static const Row table[31];
+
+    CommandAnswer openUpdateExe(const QJsonObject& members);
+    CommandAnswer setAutoRun(const QJsonObject& members);
+    CommandAnswer noMusicPlayer(const QJsonObject& members);
+    CommandAnswer showClient(const QJsonObject& members);
+    CommandAnswer openUrl(const QJsonObject& members);
+    CommandAnswer openView(const QJsonObject& members);
+    CommandAnswer closeView(const QJsonObject& members);
+    CommandAnswer closeX(const QJsonObject& members);
+    CommandAnswer noticeModify(const QJsonObject& members);
+    CommandAnswer getDevicesList(const QJsonObject& members);
+    CommandAnswer isFirstStart(const QJsonObject& members);
+    CommandAnswer firstStart(const QJsonObject& members);
+    CommandAnswer getLocalConf(const QJsonObject& members);
+    CommandAnswer getMonitorStatus(const QJsonObject& members);
+    CommandAnswer switchMonitor(const QJsonObject& members);
+
+    PageCommandHost& host_;
+    QStringList allowedOrigins_;
+    bool specialDeviceFlag_ = false;
+};

@@ -1,0 +1,281 @@
+#include "window.h"
+
+#include "application/application.h"
+#include "cefclient/client_handler.h"
+#include "cefclient/local_resource_server.h"
+#include "cefclient/qcef_web_view.h"
+#include "common/log_ring.h"
+#include "common/page_events.h"
+#include "device_functions/device_data_handler.h"
+#include "device_functions/device_functions.h"
+#include "pop_widget.h"
+#include "screen_scale.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QThread>
+#include <QThreadPool>
+#include <QUrl>
+
+namespace {
+
+QScreen* primaryScreen() { return QGuiApplication::primaryScreen(); }
+
+QString originOf(const QString& url)
+{
+    const QUrl u(url);
+    QString origin = u.scheme() + "://" + u.host();
+    if (u.port() >= 0)
+        origin += ":" + QString::number(u.port());
+    return origin;
+}
+
+}  // namespace
+
+QString Window::startUrl(const QString& brand)
+{
+    return LocalResourceServer::portalBaseUrl(LocalResourceServer::loadSettings().portalRootUrl) + brand
+        + "/client.html";
+}
+
+Window::Window(QWidget* parent) : QWidget(parent), commands_(*this)
+{
+    brand_ = "Velmora";
+    if (objectName().isEmpty())
+        setObjectName("MainWindow");
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint);
+    brand_ = "Halvard";
+
+    screenFactor();
+    const float s = dpiStep();
+    resize(int(1200 * s), int(800 * s));
+    setWindowOpacity(1.0);
+    setMouseTracking(true);
+    // The browser's background colour shows until the page paints.
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0x22, 0x25, 0x29));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    setActiveDeviceMap(&deviceMap_);
+    const QString portalRoot = LocalResourceServer::loadSettings().portalRootUrl;
+    commands_.setAllowedOrigins({originOf(portalRoot)});
+    if (ClientHandler* client = ClientHandler::current()) {
+        client->setDispatcher(this);
+        client->setHostWindow(this);
+    }
+
+    mainView_ = new QCefWebView(this);
+    mainView_->resize(size());
+    mainView_->loadUrl(QUrl(startUrl(brand_)));
+
+    createDeviceHandler();
+    deviceFunctions_ = new DeviceFunctions();
+    installEventFilter(this);
+    // The hot-key filter runs only for the brand "Velmora", which this window
+    // never has.
+
+    if (QScreen* screen = primaryScreen()) {
+        connect(screen, &QScreen::geometryChanged, this, &Window::onSettingChange);
+        connect(screen, &QScreen::availableGeometryChanged, this, &Window::onSettingChange);
+    }
+}
+
+Window::~Window()
+{
+    if (ClientHandler* client = ClientHandler::current()) {
+        if (client->dispatcher() == this)
+            client->setDispatcher(nullptr);
+        if (client->hostWindow() == this)
+            client->setHostWindow(nullptr);
+        client->setListener(nullptr);
+    }
+    // Every view goes before the browser profile and the client do.
+    for (const QPointer<PopWidget>& popup : qAsConst(popupMap_))
+        delete popup.data();
+    delete mainView_;
+    mainView_ = nullptr;
+    setActiveDeviceMap(nullptr);
+    // Configuration runs may still be writing; the engine's objects go once
+    // they are done, so nothing is left running at exit.
+    QThreadPool::globalInstance()->waitForDone();
+    if (dataHandlerThread_) {
+        dataHandlerThread_->quit();
+        dataHandlerThread_->wait();
+    }
+    delete dataHandler_;
+    delete dataHandlerThread_;
+    delete deviceFunctions_;
+}
+
+float Window::dpiStep() const
+{
+    QScreen* screen = primaryScreen();
+    return dpiStepFor(screen ? screen->logicalDotsPerInch() : 96);
+}
+
+float Window::screenFactor() const
+{
+    QScreen* screen = primaryScreen();
+    const QSize desktop = screen ? screen->geometry().size() : QSize(1920, 1080);
+    const_cast<Window*>(this)->desktopSize_ = desktop;
+    return screenFactorFor(desktop.height());
+}
+
+void Window::moveActiveWindow(int dx, int dy)
+{
+    QWidget* target = currentPopup_ ? static_cast<QWidget*>(currentPopup_.data()) : this;
+    target->move(target->pos() + QPoint(dx, dy));
+}
+
+bool Window::createDeviceHandler()
+{
+    dataHandlerThread_ = new QThread();
+    dataHandler_ = new device_data_handler(dataHandlerThread_);
+    for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
+        dataHandler_->loadKeyCodeTable(table);
+    return true;
+}
+
+void Window::setupTheme()
+{
+    if (Application* app = Application::current())
+        app->setThemeRoot(QCoreApplication::applicationDirPath() + "/theme");
+}
+
+void Window::becomeTargetWindow()
+{
+    if (ClientHandler* client = ClientHandler::current())
+        client->setTargetWindow(this);
+}
+
+void Window::makeRequestReceiver(QCefWebView* view, QWidget* window)
+{
+    if (ClientHandler* client = ClientHandler::current()) {
+        client->setListener(view);
+        client->setTargetWindow(window);
+    }
+}
+
+void Window::deviceNotice(rvl::DeviceNotice notice)
+{
+    if (notice == rvl::DeviceNotice::none)
+        return;
+    if (PageEventSink* sink = clientHandler())
+        sink->sendDevicesChanged();
+}
+
+void Window::onJsMessage(const QString& request, const QueryCallbackRef& callback, const QString& origin)
+{
+    const CommandAnswer answer = commands_.onJsMessage(request, origin);
+    if (answer.kind == CommandAnswer::Success)
+        replySuccess(callback, answer.text);
+    else if (answer.kind == CommandAnswer::Failure)
+        replyFailure(callback, 0, answer.text);
+}
+
+void Window::replySuccess(const QueryCallbackRef& callback, const QString& text)
+{
+    if (callback)
+        callback->Success(text);
+}
+
+void Window::replyFailure(const QueryCallbackRef& callback, int code, const QString& text)
+{
+    if (callback)
+        callback->Failure(code, text);
+}
+
+DeviceMap Window::refreshDevices()
+{
+    // The scan takes over a second and talks to the devices: it runs without
+    // the map's lock, which only the replacement takes.
+    const DeviceMap map = deviceFunctions_->scanDevices();
+    deviceMap_.replace(map);
+    return map;
+}
+
+void Window::showClient()
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowStaysOnTopHint);
+    show();
+}
+
+void Window::openView(const QString& url, int width, int height)
+{
+    if (popupMap_.contains(url) && popupMap_.value(url))
+        return;
+    PopWidget* popup = new PopWidget(url, width, height, this);
+    popupMap_.insert(url, popup);
+    makeRequestReceiver(popup->view(), popup);
+    popup->show();
+    currentPopup_ = popup;
+}
+
+void Window::closeView()
+{
+    makeRequestReceiver(mainView_, this);
+    if (!activePopup_)
+        return;
+    for (auto it = popupMap_.begin(); it != popupMap_.end();) {
+        if (it.value() == activePopup_ || it.value() == currentPopup_ || !it.value())
+            it = popupMap_.erase(it);
+        else
+            ++it;
+    }
+    activePopup_->deleteLater();
+    if (currentPopup_)
+        currentPopup_->deleteLater();
+    activePopup_ = nullptr;
+    currentPopup_ = nullptr;
+}
+
+void Window::writeDevice(const QString& xml) { dataHandler_->slot_writeDevice(xml); }
+
+void Window::showTip(const QString&)
+{
+    // Tips are not shown.
+}
+
+void Window::quit() { quitApplication(); }
+
+void Window::oncloseApp() { quitApplication(); }
+
+bool Window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != this || event->type() != QEvent::WindowActivate)
+        return false;
+    makeRequestReceiver(mainView_, this);
+    return true;
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    if (mainView_)
+        mainView_->resize(event->size());
+    QWidget::resizeEvent(event);
+}
+
+void Window::closeEvent(QCloseEvent* event)
+{
+    hide();
+    event->ignore();
+}
+
+void Window::onSettingChange()
+{
+    if (!mainView_)
+        return;
+    resize(size());
+    mainView_->resize(size());
+    mainView_->ResizeBrowser(size());
+}
+
+PopWidget* Window::currentPopup() const { return currentPopup_; }
+
+void Window::setActivePopup(PopWidget* popup) { activePopup_ = popup; }

@@ -1,0 +1,243 @@
+#include "application/startup_state.h"
+#include "page_commands.h"
+#include "platform/autostart.h"
+#include "platform/launcher.h"
+#include "qt_print.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kOrigin = "rvl://portal";
+
+// Records what the commands ask of the window.
+class FakeHost : public PageCommandHost {
+public:
+    DeviceMap refreshDevices() override
+    {
+        calls << "refreshDevices";
+        return scan;
+    }
+    void showClient() override { calls << "showClient"; }
+    void closeMainWindow() override { calls << "closeMainWindow"; }
+    void openView(const QString& url, int width, int height) override
+    {
+        calls << QString("openView %1 %2x%3").arg(url).arg(width).arg(height);
+    }
+    void closeView() override { calls << "closeView"; }
+    float screenFactor() const override { return factor; }
+    void writeDevice(const QString& xml) override { calls << "writeDevice " + xml; }
+    void showTip(const QString& text) override { calls << "showTip " + text; }
+    void quit() override { calls << "quit"; }
+
+    DeviceMap scan;
+    float factor = 1.0f;
+    QStringList calls;
+};
+
+const DeviceMap kTwoDevices{
+    {"QWT-GMC-V1.1.0", QJsonObject{{"Version", "QWT-GMC-V1.1.0"}, {"DevicePath", "p2"}, {"Sn", "7"}}},
+    {"0c458075", QJsonObject{{"Version", "0c458075"}, {"DevicePath", "p1"}}},
+};
+
+struct CommandCase {
+    const char* request;
+    bool firstStart;
+    CommandAnswer answer;
+    QStringList calls;
+};
+
+const CommandAnswer kNone = CommandAnswer::none();
+
+class PageCommandsTest : public ::testing::TestWithParam<CommandCase> {
+protected:
+    void TearDown() override { firstStartFlag = false; }
+};
+
+TEST_P(PageCommandsTest, RequestGivesItsAnswerAndEffect)
+{
+    const CommandCase& c = GetParam();
+    FakeHost host;
+    host.scan = kTwoDevices;
+    firstStartFlag = c.firstStart;
+    rvl::RecordingLauncher launcher;
+    PageCommands commands(host);
+    commands.setAllowedOrigins({kOrigin});
+    const CommandAnswer answer = commands.onJsMessage(QString::fromUtf8(c.request), kOrigin);
+    EXPECT_EQ(answer.kind, c.answer.kind) << c.request;
+    EXPECT_EQ(answer.text, c.answer.text) << c.request;
+    EXPECT_EQ(host.calls, c.calls) << c.request;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dispatch, PageCommandsTest,
+    ::testing::Values(
+        // Bad requests: no answer, no effect.
+        CommandCase{"", false, kNone, {}},
+        CommandCase{"not json", false, kNone, {}},
+        CommandCase{R"(["GetDevicesList"])", false, kNone, {}},
+        CommandCase{R"("GetDevicesList")", false, kNone, {}},
+        CommandCase{R"({"Name":"x"})", false, kNone, {}},
+        CommandCase{R"({"FuncName":7})", false, kNone, {}},
+        CommandCase{R"({"FuncName":["IsFirstStart"]})", false, kNone, {}},
+        CommandCase{R"({"FuncName":"getdeviceslist"})", false, kNone, {}},
+        CommandCase{R"({"FuncName":"NoSuchCommand"})", false, kNone, {}},
+        // Commands whose parts are not built: absent, never faked.
+        CommandCase{R"({"FuncName":"SaveCommand","CommandString":"x"})", false, kNone, {}},
+        CommandCase{R"({"FuncName":"GetPerformance"})", false, kNone, {}},
+        CommandCase{R"({"FuncName":"ExecuteUpdateClient","FilePath":"a"})", false, kNone, {}},
+        // No music player: the music commands do nothing.
+        CommandCase{R"({"FuncName":"PlayAudio","Event":"PauseMusic"})", false, kNone, {}},
+        CommandCase{R"({"FuncName":"GetMusicInfo"})", false, kNone, {}},
+        // Device list: keys in ascending order, members sorted, compact.
+        CommandCase{R"({"FuncName":"GetDevicesList"})", false,
+                    CommandAnswer::success(R"([{"DevicePath":"p1","Version":"0c458075"},)"
+                                           R"({"DevicePath":"p2","Sn":"7","Version":"QWT-GMC-V1.1.0"}])"),
+                    {"refreshDevices"}},
+        CommandCase{R"({"FuncName":"IsFirstStart"})", false, CommandAnswer::success("0"), {}},
+        CommandCase{R"({"FuncName":"IsFirstStart"})", true, CommandAnswer::success("1"), {}},
+        CommandCase{R"({"FuncName":"FirstStart"})", false, CommandAnswer::success(""), {}},
+        CommandCase{R"({"FuncName":"FirstStart"})", true, kNone, {"quit"}},
+        CommandCase{R"({"FuncName":"GetMonitorStatus"})", false, CommandAnswer::success("off"), {}},
+        CommandCase{R"({"FuncName":"SwitchMonitor"})", false, CommandAnswer::failure("failed"),
+                    {QString::fromUtf8("showTip 精灵模式打开失败!")}},
+        CommandCase{R"({"FuncName":"ShowClient"})", false, kNone, {"showClient"}},
+        CommandCase{R"({"FuncName":"CloseX"})", false, kNone, {"closeMainWindow"}},
+        CommandCase{R"({"FuncName":"CloseView"})", false, kNone, {"closeView"}},
+        CommandCase{R"({"FuncName":"OpenView","Url":"rvl://portal/p.html","Width":400,"Height":"300"})", false,
+                    kNone, {"openView rvl://portal/p.html 450x300"}},
+        CommandCase{R"({"FuncName":"OpenView","Url":"rvl://portal/p.html","Width":400})", false, kNone, {}},
+        CommandCase{R"({"FuncName":"NoticeModify","XmlConfigStr":"<configuration/>"})", false, kNone,
+                    {"writeDevice <configuration/>"}},
+        CommandCase{R"({"FuncName":"NoticeModify"})", false, kNone, {"writeDevice "}},
+        // Compiled-in files by plain name only.
+        CommandCase{R"({"FuncName":"GetLocalConf","Name":"TESTDEV"})", false,
+                    CommandAnswer::success("<?xml version=\"1.0\"?>\n<configuration Ver=\"M1.0\" name=\"Test\" "
+                                           "action=\"get\"><key name=\"UsbId\" value=\"TESTDEV\"/></configuration>\n"),
+                    {}},
+        CommandCase{R"({"FuncName":"GetLocalConf","Name":"NOSUCH"})", false, CommandAnswer::success(""), {}},
+        CommandCase{R"({"FuncName":"GetLocalConf","Name":"../drive/TESTDEV"})", false, CommandAnswer::success(""),
+                    {}},
+        CommandCase{R"({"FuncName":"GetLocalConf"})", false, CommandAnswer::success(""), {}}));
+
+// Members read as text: the rule the commands see their members through.
+TEST(PageCommandMembersTest, MembersReadAsText)
+{
+    const QJsonObject members = QJsonDocument::fromJson(
+        R"({"s":"x y","n":600,"h":0.5,"neg":-3,"big":1e21,"t":true,"f":false,"z":null,"a":[1],"o":{}})").object();
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"s", "x y"}, {"n", "600"}, {"h", "0.5"}, {"neg", "-3"}, {"big", "1e+21"}, {"t", "true"},
+        {"f", "false"}, {"z", ""}, {"a", ""}, {"o", ""}, {"missing", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PageCommands::memberText(members, c.name), QString(c.text)) << c.name;
+}
+
+TEST(PageCommandTableTest, ThirtyOneNamesInTableOrder)
+{
+    QStringList names = PageCommands::commandNames();
+    ASSERT_EQ(names.size(), 31);
+    EXPECT_EQ(names.first(), "OpenUpdateExe");
+    EXPECT_EQ(names.indexOf("NoticeModify"), 23);
+    EXPECT_EQ(names.indexOf("GetDevicesList"), 24);
+    EXPECT_EQ(names.last(), "ExecuteUpdateClient");
+    EXPECT_EQ(names.removeDuplicates(), 0);
+}
+
+// Requests from a page that the program did not serve get no answer.
+TEST(PageCommandOriginTest, ForeignPagesAreNotAnswered)
+{
+    FakeHost host;
+    PageCommands commands(host);
+    commands.setAllowedOrigins({kOrigin, "https://portal.example"});
+    const QString request = R"({"FuncName":"IsFirstStart"})";
+    EXPECT_EQ(commands.onJsMessage(request, kOrigin), CommandAnswer::success("0"));
+    EXPECT_EQ(commands.onJsMessage(request, "https://portal.example"), CommandAnswer::success("0"));
+    for (const char* origin : {"https://evil.example", "", "file://", "rvl://other"})
+        EXPECT_EQ(commands.onJsMessage(request, origin), CommandAnswer::none()) << origin;
+    const QString huge = R"({"FuncName":"IsFirstStart","x":")" + QString(PageCommands::kMaxRequestBytes, 'a') + "\"}";
+    EXPECT_EQ(commands.onJsMessage(huge, kOrigin), CommandAnswer::none());
+}
+
+// The monitor-capable device is noted from the last list only.
+TEST(PageCommandDevicesTest, SpecialDeviceFlagFollowsTheLastList)
+{
+    FakeHost host;
+    PageCommands commands(host);
+    host.scan = {{"PZO-ZEC-V1.5.0", QJsonObject{{"Version", "PZO-ZEC-V1.5.0"}}}};
+    commands.dofunc("GetDevicesList", {});
+    EXPECT_TRUE(commands.specialDeviceFlag());
+    host.scan.clear();
+    EXPECT_EQ(commands.dofunc("GetDevicesList", {}), CommandAnswer::success("[]"));
+    EXPECT_FALSE(commands.specialDeviceFlag());
+}
+
+// Only web pages are opened; the answer follows the hand-over to the desktop.
+TEST(PageCommandLaunchTest, OpenUrlAndUpdateProgram)
+{
+    FakeHost host;
+    PageCommands commands(host);
+    struct Case {
+        const char* url;
+        bool opened;
+    } cases[] = {
+        {"https://portal.example/a?b=1", true}, {"http://portal.example", true},  {"HTTPS://portal.example", true},
+        {"file:///etc/passwd", false},          {"/usr/bin/xterm", false},        {"javascript:alert(1)", false},
+        {"mailto:a@b.c", false},                {"http:///nohost", false},         {"", false},
+    };
+    for (const Case& c : cases) {
+        rvl::RecordingLauncher launcher;
+        const CommandAnswer answer = commands.dofunc("OpenUrl", QJsonObject{{"Url", c.url}});
+        EXPECT_EQ(answer, c.opened ? CommandAnswer::success("open successed") : CommandAnswer::none()) << c.url;
+        EXPECT_EQ(launcher.records().size(), c.opened ? 1 : 0) << c.url;
+    }
+    rvl::RecordingLauncher launcher;
+    EXPECT_EQ(commands.dofunc("OpenUrl", {}), CommandAnswer::none());
+    appFolderPrefix = "/opt/rvl/";
+    EXPECT_EQ(commands.dofunc("OpenUpdateExe", {}), CommandAnswer::none());
+    ASSERT_EQ(launcher.records().size(), 1);
+    EXPECT_EQ(launcher.records().first(), (rvl::LaunchRecord{"/opt/rvl/iap", {}}));
+}
+
+// "boolAutonRun": a decimal integer other than 0 turns it on; anything else off.
+TEST(PageCommandAutoRunTest, SetAutoRunUnderATemporaryConfigFolder)
+{
+    QTemporaryDir config;
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    FakeHost host;
+    PageCommands commands(host);
+    const QString programExec = rvl::desktopExecValue(QCoreApplication::applicationFilePath());
+    auto exec = [] {
+        QFile file(rvl::autostartEntryPath());
+        file.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("Exec="))
+                return QString::fromUtf8(line.mid(5));
+        return QString("<none>");
+    };
+    struct Case {
+        QJsonValue value;
+        bool on;
+    } cases[] = {
+        {"1", true}, {"0", false}, {1, true}, {"", false}, {true, false}, {"12", true}, {"x", false}, {"-1", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(commands.dofunc("SetAutoRun", QJsonObject{{"boolAutonRun", c.value}}), CommandAnswer::none());
+        EXPECT_EQ(exec(), c.on ? programExec : QString()) << PageCommands::memberText({{"v", c.value}}, "v").toStdString();
+    }
+    commands.dofunc("SetAutoRun", {});
+    EXPECT_EQ(exec(), QString());
+    qputenv("XDG_CONFIG_HOME", previous);
+}
+
+}  // namespace
