@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -48,10 +49,15 @@ void BM_LogPrintf(benchmark::State& state)
     for (auto _ : state)
         ringPrintf(i++);
     state.SetItemsProcessed(state.iterations());
-    // The baseline measured in the same run, beside this benchmark's own figure.
-    constexpr int kCalls = 200000;
-    double baseline = perCallSeconds(plainSnprintf, kCalls);
-    double ring = perCallSeconds(ringPrintf, kCalls);
+    // The baseline measured in the same run, alternating with logPrintf; the
+    // fastest round of each stands, so that a busy machine moves both alike.
+    constexpr int kCalls = 100000;
+    double baseline = 1e9;
+    double ring = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        baseline = std::min(baseline, perCallSeconds(plainSnprintf, kCalls));
+        ring = std::min(ring, perCallSeconds(ringPrintf, kCalls));
+    }
     state.counters["ratio"] = ring / baseline;
 }
 BENCHMARK(BM_LogPrintf);
