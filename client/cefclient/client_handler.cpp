@@ -50,6 +50,7 @@ ClientHandler::ClientHandler(bool useViews, const QString& appFolder, QWebEngine
 
     {
         QWriteLocker live(&liveLock);
+        previousLive_ = liveClient;
         liveClient = this;
     }
     setClientHandler(this);
@@ -60,10 +61,10 @@ ClientHandler::~ClientHandler()
     {
         QWriteLocker live(&liveLock);
         if (liveClient == this)
-            liveClient = nullptr;
+            liveClient = previousLive_.data();
     }
     if (clientHandler() == this)
-        setClientHandler(nullptr);
+        setClientHandler(previousLive_.data());
     if (profile_) {
         profile_->removeUrlSchemeHandler(schemeHandler_.get());
         profile_->setUrlRequestInterceptor(nullptr);
@@ -184,6 +185,12 @@ void ClientHandler::OnBeforeBrowse(QWebEnginePage* browser, const QUrl& url)
     if (zoomCorrection(zoomLevelOf(browser->zoomFactor()), hostWindow_->screenFactor(), hostWindow_->dpiStep(),
                        &level))
         browser->setZoomFactor(std::pow(1.2, double(level)));
+}
+
+QStringList ClientHandler::loadedFrameUrls() const
+{
+    QMutexLocker lock(&lock_);
+    return loadedFrames_.urls();
 }
 
 void ClientHandler::noteFailedRequest(const QString& url, int errorCode, const QString& errorText)

@@ -114,6 +114,9 @@ public:
     void OnFrameLoadEnd(quint64 pageSerial, int frameId, const QString& url);
     void OnFrameGone(quint64 pageSerial, int frameId);
 
+    // The URLs of the registered frames, in the order events go out.
+    QStringList loadedFrameUrls() const;
+
     // The local resource server's last refusal of url, for the error page.
     void noteFailedRequest(const QString& url, int errorCode, const QString& errorText);
 
@@ -154,6 +157,9 @@ private:
     QPointer<QWebEnginePage> firstBrowser_;
     LoadedFrames loadedFrames_;
 
+    // The client that was live before this one, made live again when this
+    // one goes (tests make a second client for a while).
+    QPointer<ClientHandler> previousLive_;
     std::atomic<Listener*> listener_{nullptr};
     PageRequestDispatcher* dispatcher_ = nullptr;
     HostWindow* hostWindow_ = nullptr;

@@ -6,6 +6,7 @@
 // (ClientHandler) guards it.
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 struct FrameKey {
@@ -28,6 +29,7 @@ public:
     QVector<FrameKey> chosen(bool onlyPage, const QString& pageName) const;
     int size() const { return frames_.size(); }
     QString url(const FrameKey& key) const { return frames_.value(key); }
+    QStringList urls() const { return frames_.values(); }
 
 private:
     QMap<FrameKey, QString> frames_;

@@ -1,0 +1,19 @@
+// Entry of the browser tests: one QApplication for the whole program, headless,
+// with the process set up the way the program sets itself up.
+#include "cefclient/client_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    ::testing::InitGoogleTest(&argc, argv);
+    ClientApp app;
+    app.prepareProcess();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication qapp(argc, argv);
+    return RUN_ALL_TESTS();
+}

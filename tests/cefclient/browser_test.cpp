@@ -1,0 +1,270 @@
+// The page bridge, the page events and the local resource server in a real
+// page: a test package with a page that holds two frames, one of them
+// quick_set.html.
+#include "cefclient/client_handler.h"
+#include "cefclient/qcef_web_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+// Bounded wait on the event loop; false when the condition did not come true.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+class RecordingDispatcher : public PageRequestDispatcher {
+public:
+    void onJsMessage(const QString& request, const QueryCallbackRef& callback, const QString& origin) override
+    {
+        requests << request;
+        origins << origin;
+        if (request == "answer-twice") {
+            callback->Success("a");
+            callback->Success("b");
+            callback->Failure(0, "c");
+        } else if (request == "fail") {
+            callback->Failure(0, "bad");
+        } else if (request.startsWith("echo:")) {
+            callback->Success(request.mid(5));
+        } else if (request == "from-thread") {
+            std::thread([callback] { callback->Success("threaded"); }).join();
+        }
+        // Anything else stays unanswered.
+    }
+    QStringList requests, origins;
+};
+
+class RecordingHost : public HostWindow {
+public:
+    QString brand() const override { return "Test"; }
+    float dpiStep() const override { return 1.0f; }
+    float screenFactor() const override { return 1.0f; }
+    void moveActiveWindow(int dx, int dy) override { moves.push_back({dx, dy}); }
+    QVector<QPair<int, int>> moves;
+};
+
+class BrowserTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        profile = new QWebEngineProfile();  // off the record: nothing on disk
+        client = new ClientHandler(true, BROWSER_TEST_APP_DIR, profile);
+        client->setDispatcher(&dispatcher);
+        client->setHostWindow(&host);
+        window = new QWidget;
+        window->resize(800, 600);
+        view = new QCefWebView(window);
+        view->resize(800, 600);
+        view->loadUrl(startUrl());
+        window->show();
+    }
+    static void TearDownTestSuite()
+    {
+        delete window;
+        delete client;
+        delete profile;
+    }
+    static QUrl startUrl() { return QUrl(client->portalBaseUrl() + "Test/client.html"); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(client->themePackage().loaded()) << "test package missing in " << BROWSER_TEST_APP_DIR;
+        if (view->page()->url() != startUrl())
+            view->loadUrl(startUrl());
+        ASSERT_TRUE(waitFor([] { return client->loadedFrameUrls().size() == 3; }))
+            << "the page and its two frames did not report their load; registered: "
+            << qPrintable(client->loadedFrameUrls().join(", "));
+        runJs("window.__log = []");
+        dispatcher.requests.clear();
+        dispatcher.origins.clear();
+        host.moves.clear();
+    }
+
+    static QVariant runJs(const QString& code)
+    {
+        QVariant result;
+        bool done = false;
+        view->page()->runJavaScript(code, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return done; })) << "script did not finish: " << qPrintable(code);
+        return result;
+    }
+    static QStringList pageLog()
+    {
+        QStringList out;
+        for (const QJsonValue& v : QJsonDocument::fromJson(runJs("JSON.stringify(window.__log)").toByteArray()).array())
+            out << v.toString();
+        return out;
+    }
+    // Waits until the page's log holds `entry` at least `times` times.
+    static bool waitForLog(const QString& entry, int times = 1)
+    {
+        const bool ok = waitFor([&] { return pageLog().count(entry) >= times; });
+        if (!ok)
+            ADD_FAILURE() << "page log never held " << times << "x " << qPrintable(entry) << "; it holds "
+                          << qPrintable(pageLog().join(" | "));
+        return ok;
+    }
+
+    static QWebEngineProfile* profile;
+    static ClientHandler* client;
+    static QWidget* window;
+    static QCefWebView* view;
+    static RecordingDispatcher dispatcher;
+    static RecordingHost host;
+};
+
+QWebEngineProfile* BrowserTest::profile;
+ClientHandler* BrowserTest::client;
+QWidget* BrowserTest::window;
+QCefWebView* BrowserTest::view;
+RecordingDispatcher BrowserTest::dispatcher;
+RecordingHost BrowserTest::host;
+
+TEST_F(BrowserTest, RequestsAreAnsweredOnceInTheFrameThatAsked)
+{
+    runJs("ask('top', 'answer-twice'); frames[0].ask('frame', 'answer-twice'); ask('top', 'fail');"
+          "frames[1].ask('quick', 'from-thread'); ask('top', 'unanswered'); ask('top', 'echo:end')");
+    ASSERT_TRUE(waitForLog("top:ok:end"));
+    ASSERT_TRUE(waitForLog("quick:ok:threaded"));
+    const QStringList log = pageLog();
+    EXPECT_EQ(log.count("top:ok:a"), 1);
+    EXPECT_EQ(log.count("frame:ok:a"), 1);
+    EXPECT_EQ(log.count("top:fail:0:bad"), 1);
+    EXPECT_EQ(log.size(), 5) << qPrintable(log.join(" | "));
+    EXPECT_EQ(dispatcher.requests.size(), 6);
+    for (const QString& origin : qAsConst(dispatcher.origins))
+        EXPECT_EQ(origin, "ravelin://portal");
+}
+
+TEST_F(BrowserTest, WithoutAListenerARequestGetsNoAnswer)
+{
+    client->setListener(nullptr);
+    // The bridge answers a move request itself; once its answer is back, the
+    // request sent before it has been dealt with.
+    runJs("ask('top', 'echo:lost'); ask('top', 'MoveWindow:0,0,0,0')");
+    ASSERT_TRUE(waitForLog("top:ok:"));
+    client->setListener(view);
+    runJs("ask('top', 'echo:after')");
+    ASSERT_TRUE(waitForLog("top:ok:after"));
+    EXPECT_FALSE(pageLog().contains("top:ok:lost"));
+    EXPECT_EQ(dispatcher.requests, QStringList{"echo:after"});
+}
+
+TEST_F(BrowserTest, WindowRequestsAreHandledByTheBridge)
+{
+    runJs("ask('top', 'MoveWindow:10,-20,0,0'); frames[0].ask('frame', 'MoveWindow:1,2,3');"
+          "ask('top', '{\"FuncName\":\"MinisizeWindow\"}'); ask('top', 'echo:end')");
+    ASSERT_TRUE(waitForLog("top:ok:end"));
+    EXPECT_EQ(pageLog(), (QStringList{"top:ok:", "top:ok:end"}));
+    EXPECT_EQ(host.moves, (QVector<QPair<int, int>>{{10, -20}}));
+    EXPECT_EQ(dispatcher.requests, QStringList{"echo:end"});
+    EXPECT_EQ(client->targetWindow(), window);
+    EXPECT_TRUE(waitFor([] { return window->isMinimized(); })) << "the sending window was not minimised";
+    window->showNormal();
+}
+
+TEST_F(BrowserTest, EventsReachEachRegisteredFrameOnceThroughTheFirstRegistration)
+{
+    client->sendDevicesChanged();
+    client->sendSaveXmlNotice("<x a=\"1\"/>");
+    client->sendHotKey("F1");
+    client->sendDownloadState(3000000000LL, 250, "/tmp/update.zip");
+    client->sendUpdateState("end");
+    ASSERT_TRUE(waitForLog("top:RefreshUpdateState:[\"end\"]", 3));
+    const QStringList log = pageLog();
+    // One delivery per registered frame; the page function registered first
+    // for a name runs for each.
+    EXPECT_EQ(log.count("top:DevicesChanged:[0]"), 3);
+    EXPECT_EQ(log.count("frame:OnNotifySaveXml:[\"<x a=\\\"1\\\"/>\"]"), 3);
+    EXPECT_EQ(log.count("quick:HotKeyMsg:[\"F1\"]"), 1);
+    EXPECT_EQ(log.count("top:RefreshDownState:[-1294967296,250,\"/tmp/update.zip\"]"), 3);
+    EXPECT_EQ(log.size(), 3 + 3 + 1 + 3 + 3) << qPrintable(log.join(" | "));
+}
+
+TEST_F(BrowserTest, AnEventFromAWorkerThreadArrives)
+{
+    std::thread([] {
+        if (PageEventSink* sink = clientHandler())
+            sink->sendUpdateState("60");
+    }).join();
+    ASSERT_TRUE(waitForLog("top:RefreshUpdateState:[\"60\"]", 3));
+}
+
+TEST_F(BrowserTest, SendersOfAClientThatIsGoneDoNothing)
+{
+    {
+        QWebEngineProfile otherProfile;
+        auto* other = new ClientHandler(true, BROWSER_TEST_APP_DIR, &otherProfile);
+        EXPECT_EQ(clientHandler(), other);
+        std::thread([other] {
+            for (int i = 0; i < 100; ++i)
+                other->sendDevicesChanged();
+        }).join();
+        client->sendDevicesChanged();  // not the live client now
+        delete other;  // its posted deliveries go with it
+    }
+    EXPECT_EQ(clientHandler(), client);
+    EXPECT_EQ(ClientHandler::current(), client);
+    client->sendUpdateState("end");
+    ASSERT_TRUE(waitForLog("top:RefreshUpdateState:[\"end\"]", 3));
+    EXPECT_EQ(pageLog().count("top:DevicesChanged:[0]"), 0);
+}
+
+TEST_F(BrowserTest, EntriesAreServedWithTheirMimeTypes)
+{
+    struct Case {
+        const char* path;
+        const char* answer;
+    } cases[] = {
+        {"img.png", "image/png:69"},         {"anim.gif", "image/png:43"},
+        {"song.mp3", "audio/mpeg:1034"},     {"helpers.js", "application/javascript:797"},
+        {"style.css", "text/css:30"},        {"frame.html", "text/html:334"},
+        {"missing.css", "error"},
+    };
+    for (const Case& c : cases)
+        runJs(QString("probe('%1')").arg(c.path));
+    for (const Case& c : cases)
+        EXPECT_TRUE(waitForLog(QString("xhr:%1:%2").arg(c.path, c.answer))) << c.path;
+}
+
+TEST_F(BrowserTest, AMissingPageGivesTheErrorPage)
+{
+    const QString missing = client->portalBaseUrl() + "Test/missing.html";
+    view->loadUrl(QUrl(missing));
+    const QString expected = "Failed to load URL " + missing + " with error ERR_FILE_NOT_FOUND (-6).";
+    QString text;
+    EXPECT_TRUE(waitFor([&] {
+        if (view->page()->url().scheme() != "data")
+            return false;
+        text = runJs("document.body ? document.body.innerText : ''").toString();
+        return text == expected;
+    })) << "the page shows: " << qPrintable(text);
+}
+
+}  // namespace
