@@ -38,7 +38,7 @@ const device_data_handler::DispatchRow& device_data_handler::dispatchRow(const Q
         {"PZO-ZMC-V1.2.0", "applyPzoConfig", nullptr},
         {"PZO-ZMC-V1.1.0", "applyPzoConfig", nullptr},
         {"VDR-ZKC-V1.1.0", "applyVdrKeyboardConfig", nullptr},
-        {nullptr, "applyPropertyConfig", nullptr},
+        {nullptr, "applyPropertyConfig", &device_data_handler::applyPropertyConfig},
     };
     for (const DispatchRow& row : rows) {
         if (!row.usbId || usbId == QLatin1String(row.usbId))

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <cstring>
 #include <vector>
 
 void device_data_handler::applyPropertyConfig(QString request)
@@ -19,29 +20,41 @@ void device_data_handler::applyPropertyConfig(QString request)
 
 // The order matters: a branch that ends the run hides every later row, and
 // the first key marked "set" goes through the key set whatever its name.
+// Each row stands for the path "<scope>[@name='<name>' and @action='<action>']".
 const property_applier::Step property_applier::steps[] = {
-    {"/configuration[@action='reset']", &property_applier::reset},
-    {"/configuration/key[@name='Route' and @action='set']", &property_applier::route},
-    {"/configuration/key[@name='FullSpeed' and @action='set']", &property_applier::fullSpeed},
-    {"/configuration/light/mode[@action='set']", &property_applier::light},
-    {"/configuration/lightLeft/mode[@action='set']", &property_applier::lightLeft},
-    {"/configuration/key[@name='GlobalPerformance' and @action='set']", &property_applier::performance},
-    {"/configuration/key[@name='GlobalKnob' and @action='set']", &property_applier::knob},
-    {"/configuration/key[@name='GlobalScreen' and @action='set']", &property_applier::screenUpload},
-    {"/configuration/key[@name='GlobalScreen' and @action='del']", &property_applier::screenDelete},
-    {"/configuration/key[@name='Electricity' and @action='set']", &property_applier::electricity},
-    {"/configuration/key[@name='ResetFlg' and @action='get']", &property_applier::resetFlag},
-    {"/configuration/light/mode[@action='get']", &property_applier::lightReadBack},
-    {"/configuration/key[@name='Hibernate' and @action='set']", &property_applier::hibernate},
-    {"/configuration/key[@action='set']", &property_applier::keySet},
-    {"/configuration/key[@action='conf']", &property_applier::keyRoutes},
-    {"/configuration/key[@action='over']", &property_applier::keyOverride},
-    {"/configuration/parameters/key[@action='set']", &property_applier::parameters},
-    {"/configuration/dpi[@action='get']", &property_applier::dpiReadBack},
-    {"/configuration/dpi[@action='set']", &property_applier::dpiSet},
-    {"/configuration/key[@name='MoveLightSwitch' and @action='set']", &property_applier::moveLightSwitch},
-    {"/configuration/key[@action='delete']", &property_applier::keyDelete},
+    {root, nullptr, "reset", &property_applier::reset},
+    {topKey, "Route", "set", &property_applier::route},
+    {topKey, "FullSpeed", "set", &property_applier::fullSpeed},
+    {lightMode, nullptr, "set", &property_applier::light},
+    {lightLeftMode, nullptr, "set", &property_applier::lightLeft},
+    {topKey, "GlobalPerformance", "set", &property_applier::performance},
+    {topKey, "GlobalKnob", "set", &property_applier::knob},
+    {topKey, "GlobalScreen", "set", &property_applier::screenUpload},
+    {topKey, "GlobalScreen", "del", &property_applier::screenDelete},
+    {topKey, "Electricity", "set", &property_applier::electricity},
+    {topKey, "ResetFlg", "get", &property_applier::resetFlag},
+    {lightMode, nullptr, "get", &property_applier::lightReadBack},
+    {topKey, "Hibernate", "set", &property_applier::hibernate},
+    {topKey, nullptr, "set", &property_applier::keySet},
+    {topKey, nullptr, "conf", &property_applier::keyRoutes},
+    {topKey, nullptr, "over", &property_applier::keyOverride},
+    {parameterKey, nullptr, "set", &property_applier::parameters},
+    {dpiElement, nullptr, "get", &property_applier::dpiReadBack},
+    {dpiElement, nullptr, "set", &property_applier::dpiSet},
+    {topKey, "MoveLightSwitch", "set", &property_applier::moveLightSwitch},
+    {topKey, nullptr, "delete", &property_applier::keyDelete},
 };
+
+namespace {
+
+// An element of a scope with the two attributes the steps compare.
+struct Candidate {
+    pugi::xml_node node;
+    const char* name;
+    const char* action;
+};
+
+}  // namespace
 
 property_applier::property_applier(device_data_handler& handler, DeviceFunctions& device)
     : handler(handler), device(device)
@@ -56,17 +69,35 @@ void property_applier::run(const QString& request)
         return;
     deviceKey = device_data_handler::requestDeviceKey(document);
 
-    // Compiled once: the paths are constants, nothing from a request enters them.
-    static const std::vector<pugi::xpath_query> queries = [] {
+    // Each scope is gathered once, with its names and actions at hand: a
+    // template has dozens of keys, and testing every row's path against each
+    // of them again costs more than the rest of the run. The paths are
+    // constants; nothing from a request enters them.
+    static const std::vector<pugi::xpath_query> scopeQueries = [] {
         std::vector<pugi::xpath_query> compiled;
-        for (const Step& step : steps)
-            compiled.emplace_back(step.path);
+        for (const char* path : {"/configuration", "/configuration/key", "/configuration/light/mode",
+                                 "/configuration/lightLeft/mode", "/configuration/parameters/key", "/configuration/dpi"})
+            compiled.emplace_back(path);
         return compiled;
     }();
-    for (size_t i = 0; i < queries.size(); ++i) {
-        const pugi::xml_node element = first(queries[i]);
-        if (element && (this->*steps[i].branch)(element) == after::ends)
-            return;
+    std::vector<Candidate> scopes[scopeCount];
+    for (int s = 0; s < scopeCount; ++s) {
+        pugi::xpath_node_set nodes = scopeQueries[s].evaluate_node_set(document);
+        nodes.sort();
+        for (const pugi::xpath_node& found : nodes)
+            scopes[s].push_back({found.node(), found.node().attribute("name").value(),
+                                 found.node().attribute("action").value()});
+    }
+
+    for (const Step& step : steps) {
+        for (const Candidate& candidate : scopes[step.where]) {
+            if ((!step.name || std::strcmp(candidate.name, step.name) == 0) &&
+                std::strcmp(candidate.action, step.action) == 0) {
+                if ((this->*step.branch)(candidate.node) == after::ends)
+                    return;
+                break;
+            }
+        }
     }
     // The echo tells the page that its settings are on the device, so a run
     // in which a write failed keeps quiet (the failure is in the log).

@@ -37,8 +37,14 @@ public:
 private:
     enum class after { goesOn, ends };
     using Branch = after (property_applier::*)(pugi::xml_node element);
+    // Where a step looks: the elements of one path, in document order.
+    enum scope { root, topKey, lightMode, lightLeftMode, parameterKey, dpiElement, scopeCount };
+    // A step selects the first element of its scope whose name (when given)
+    // and action equal the step's.
     struct Step {
-        const char* path;
+        scope where;
+        const char* name;
+        const char* action;
         Branch branch;
     };
     static const Step steps[];
