@@ -19,6 +19,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -156,10 +157,16 @@ void BM_PropertyRun(benchmark::State& state)
     const QString text = request();
     for (auto _ : state)
         propertyRun(text);
-    // The baseline measured in the same run, beside this benchmark's own figure.
-    constexpr int kCalls = 2000;
-    const double baseline = cpuSecondsPerCall(parseAndSave, text, kCalls);
-    const double run = cpuSecondsPerCall(propertyRun, text, kCalls);
+    // The baseline measured in the same run, alternating with the property
+    // run; the fastest round of each stands, so that a busy machine moves
+    // both alike.
+    constexpr int kCalls = 1000;
+    double baseline = 1e9;
+    double run = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        baseline = std::min(baseline, cpuSecondsPerCall(parseAndSave, text, kCalls));
+        run = std::min(run, cpuSecondsPerCall(propertyRun, text, kCalls));
+    }
     state.counters["ratio"] = run / baseline;
 }
 BENCHMARK(BM_PropertyRun);
