@@ -63,6 +63,23 @@ QString BrowserSideRouter::originOf(const QUrl& url)
     return origin;
 }
 
+void BrowserSideRouter::post(const QVariantMap& message)
+{
+    const QString kind = message.value(QStringLiteral("kind")).toString();
+    const int frame = message.value(QStringLiteral("frame")).toInt();
+    if (kind == QLatin1String("query"))
+        query(frame, message.value(QStringLiteral("id")).toInt(), message.value(QStringLiteral("request")).toString(),
+              message.value(QStringLiteral("persistent")).toBool(), message.value(QStringLiteral("origin")).toString());
+    else if (kind == QLatin1String("cancel"))
+        cancel(frame, message.value(QStringLiteral("id")).toInt());
+    else if (kind == QLatin1String("loadEnd"))
+        loadEnd(frame, message.value(QStringLiteral("url")).toString());
+    else if (kind == QLatin1String("gone"))
+        frameGone(frame);
+    else if (kind == QLatin1String("attach"))
+        attach();
+}
+
 void BrowserSideRouter::attach()
 {
     // A new top document: every frame of the old one is gone.

@@ -3,6 +3,10 @@
 // its QWebChannel as "ravelinBridge". Sub-frames reach it through the top
 // frame, which names them by a frame id of its own (0 is the top frame).
 // Lives on the Qt main thread, as a child of its page.
+//
+// The page writes its messages into the "inbox" property: a method call over
+// the channel always costs a reply message as well, a property write does not,
+// and the page never needs a reply beyond the answers and events below.
 #include "cefclient/query_callback.h"
 
 #include <QHash>
@@ -10,6 +14,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -18,6 +23,7 @@ class QWebEnginePage;
 
 class BrowserSideRouter : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QVariantMap inbox READ inbox WRITE post NOTIFY inboxChanged)
 public:
     BrowserSideRouter(ClientHandler* client, QWebEnginePage* page, quint64 serial);
     ~BrowserSideRouter() override;
@@ -27,8 +33,11 @@ public:
     // scheme://host[:port] of url, as MessageEvent::origin carries it.
     static QString originOf(const QUrl& url);
 
-public slots:
-    // Called by the page.
+    // A message of the page: {kind, frame, id, request, persistent, origin,
+    // url}, by kind "attach", "query", "cancel", "loadEnd" or "gone".
+    void post(const QVariantMap& message);
+    QVariantMap inbox() const { return QVariantMap(); }
+
     void attach();
     void query(int frameId, int queryId, const QString& request, bool persistent, const QString& frameOrigin);
     void cancel(int frameId, int queryId);
@@ -36,6 +45,7 @@ public slots:
     void frameGone(int frameId);
 
 signals:
+    void inboxChanged();  // never emitted: the inbox is write-only
     void answer(int frameId, int queryId, bool success, int errorCode, const QString& text);
     void pageEvent(int frameId, const QString& name, const QVariantList& args);
 

@@ -68,20 +68,9 @@
                 backlog.push([frameId, origin, msg]);
                 return;
             }
-            switch (msg.kind) {
-            case 'query':
-                native.query(frameId, msg.id, msg.request, !!msg.persistent, origin);
-                break;
-            case 'cancel':
-                native.cancel(frameId, msg.id);
-                break;
-            case 'loadEnd':
-                native.loadEnd(frameId, msg.url);
-                break;
-            case 'gone':
-                native.frameGone(frameId);
-                break;
-            }
+            // A property write, not a method call: no reply comes back.
+            native.inbox = {kind: msg.kind, frame: frameId, id: msg.id || 0, request: msg.request || '',
+                persistent: !!msg.persistent, origin: origin || '', url: msg.url || ''};
         };
 
         var frameWindow = function (id) {
@@ -182,7 +171,7 @@
                     return;
                 bridge.answer.connect(onAnswer);
                 bridge.pageEvent.connect(onEvent);
-                bridge.attach();
+                bridge.inbox = {kind: 'attach', frame: 0};
                 native = bridge;
                 var pending = backlog;
                 backlog = [];

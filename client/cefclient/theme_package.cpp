@@ -25,10 +25,21 @@ bool fieldIs(const char* field, int size, const char* text)
 
 void unscrambleInto(char* out, const uchar* in, qint64 n, quint8 mode, quint8 key)
 {
-    // Written as one plain loop so the compiler turns it into vector code:
-    // a 20 MB package costs about as much as copying it.
     const quint8 step = mode != 0 ? quint8(0u - key) : key;
-    for (qint64 i = 0; i < n; ++i)
+    // Sixteen bytes at a time: a 20 MB package then costs little more than
+    // reading it. Byte vectors wrap modulo 256 like the single bytes do.
+    typedef quint8 Bytes16 __attribute__((vector_size(16)));
+    Bytes16 steps;
+    for (int i = 0; i < 16; ++i)
+        steps[i] = step;
+    qint64 i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Bytes16 v;
+        std::memcpy(&v, in + i, 16);
+        v += steps;
+        std::memcpy(out + i, &v, 16);
+    }
+    for (; i < n; ++i)
         out[i] = char(quint8(in[i] + step));
 }
 
@@ -47,33 +58,41 @@ bool ThemePackage::load(const QString& path)
     files_.clear();
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     const qint64 fileSize = file.size();
     // Entries are QByteArrays: a package beyond their size limit is refused.
     if (fileSize < kHeaderSize || fileSize > qint64(std::numeric_limits<int>::max() / 2))
         return false;
-
-    // The whole package is held in memory afterwards anyway; mapping it saves
-    // a copy of the bytes on the way in.
-    const uchar* data = file.map(0, fileSize);
-    QByteArray whole;
-    if (!data) {
-        whole = file.readAll();
-        if (whole.size() != fileSize)
-            return false;
-        data = reinterpret_cast<const uchar*>(whole.constData());
-    }
+    QByteArray storage(int(fileSize), Qt::Uninitialized);
+    if (file.read(storage.data(), kHeaderSize) != kHeaderSize)
+        return false;
+    const uchar* raw = reinterpret_cast<const uchar*>(storage.constData());
 
     ThemePackageHeader h;
-    std::memcpy(h.magic, data, 6);
-    std::memcpy(h.version, data + 6, 4);
-    h.entryCount = qint32(readU32(data + 12));
-    h.mode = data[16];
-    h.key = data[17];
+    std::memcpy(h.magic, raw, 6);
+    std::memcpy(h.version, raw + 6, 4);
+    h.entryCount = qint32(readU32(raw + 12));
+    h.mode = raw[16];
+    h.key = raw[17];
     if (!fieldIs(h.magic, 6, "DBPAK") || h.entryCount <= 0 || !fieldIs(h.version, 4, "1.0"))
         return false;
     header_ = h;
+    const QByteArray plainHeader = storage.left(kHeaderSize);
+
+    // Directory and data share one step, so everything behind the header is
+    // unscrambled as it is read, a cache-sized piece at a time; the entries
+    // then share these bytes.
+    constexpr qint64 kPiece = 256 * 1024;
+    for (qint64 at = kHeaderSize; at < fileSize;) {
+        char* piece = storage.data() + at;
+        const qint64 got = file.read(piece, qMin(kPiece, fileSize - at));
+        if (got <= 0)
+            return false;
+        unscrambleInto(piece, reinterpret_cast<const uchar*>(piece), got, h.mode, h.key);
+        at += got;
+    }
+    raw = reinterpret_cast<const uchar*>(storage.constData());
 
     // Records that the file does not hold whole are dropped; the count alone
     // never decides how much is allocated.
@@ -84,14 +103,13 @@ bool ThemePackage::load(const QString& path)
 
     entries_.clear();
     entries_.reserve(count);
-    char record[kEntrySize];
     for (int i = 0; i < count; ++i) {
-        unscrambleInto(record, data + kHeaderSize + qint64(i) * kEntrySize, kEntrySize, h.mode, h.key);
+        const uchar* record = raw + kHeaderSize + qint64(i) * kEntrySize;
+        const char* name = reinterpret_cast<const char*>(record) + kNameOffset;
         ThemePackageEntry e;
-        const char* name = record + kNameOffset;
         e.name = QString::fromUtf8(name, int(qstrnlen(name, kNameSize)));
-        e.size = readU32(reinterpret_cast<const uchar*>(record) + 200);
-        e.offset = readU32(reinterpret_cast<const uchar*>(record) + 204);
+        e.size = readU32(record + 200);
+        e.offset = readU32(record + 204);
         entries_.push_back(e);
     }
     loaded_ = true;
@@ -103,9 +121,19 @@ bool ThemePackage::load(const QString& path)
         // An entry that runs past the end holds the bytes that exist.
         const qint64 begin = qMin<qint64>(e.offset, fileSize);
         const qint64 n = qMin<qint64>(e.size, fileSize - begin);
-        QByteArray bytes(int(n), Qt::Uninitialized);
-        unscrambleInto(bytes.data(), data + begin, n, h.mode, h.key);
+        QByteArray bytes;
+        if (begin >= kHeaderSize) {
+            bytes = QByteArray::fromRawData(storage.constData() + begin, int(n));
+        } else {
+            // Data that starts inside the header: those bytes were stored as
+            // they are, and take the step like any other data byte.
+            bytes = storage.mid(int(begin), int(n));
+            const int inHeader = int(qMin<qint64>(n, kHeaderSize - begin));
+            unscrambleInto(bytes.data(), reinterpret_cast<const uchar*>(plainHeader.constData()) + begin, inHeader,
+                           h.mode, h.key);
+        }
         files_.insert(entryKey(e.name, baseName), bytes);
     }
+    storage_ = storage;
     return true;
 }

@@ -40,9 +40,15 @@ public:
     bool loaded() const { return loaded_; }
     const ThemePackageHeader& header() const { return header_; }
     const QVector<ThemePackageEntry>& entries() const { return entries_; }
+    // The entries' bytes live in the package's own buffer: look, don't keep.
     const QHash<QString, QByteArray>& files() const { return files_; }
-    // The entry's bytes; a missing path reads as empty bytes.
-    QByteArray file(const QString& path) const { return files_.value(path); }
+    // A copy of the entry's bytes that may outlive the package; a missing
+    // path reads as empty bytes. The lookup never inserts.
+    QByteArray file(const QString& path) const
+    {
+        const auto it = files_.constFind(path);
+        return it == files_.constEnd() ? QByteArray() : QByteArray(it->constData(), it->size());
+    }
 
     // The byte step that undoes the scrambling of one byte.
     static quint8 unscramble(quint8 stored, quint8 mode, quint8 key)
@@ -57,5 +63,6 @@ private:
     bool loaded_ = false;
     ThemePackageHeader header_;
     QVector<ThemePackageEntry> entries_;
+    QByteArray storage_;  // the unscrambled package; files_ point into it
     QHash<QString, QByteArray> files_;
 };
