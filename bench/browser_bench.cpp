@@ -205,7 +205,7 @@ void BM_PageRequestRoundTrip(benchmark::State& state)
             bridge();
         state.SetItemsProcessed(state.iterations() * kTrips);
         double baseline = 1e9, ours = 1e9;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < 9; ++round) {
             baseline = std::min(baseline, seconds(plain));
             ours = std::min(ours, seconds(bridge));
         }

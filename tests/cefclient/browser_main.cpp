@@ -6,6 +6,19 @@
 
 #include <QApplication>
 
+// For sanitizer builds only (nothing calls these otherwise). Chromium inside
+// Qt WebEngine keeps process-lifetime objects that it never frees; with full
+// allocation stacks they are recognised as its own (and the headless screen
+// objects they hold) and not reported as leaks.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt5WebEngineCore.so\nleak:libfontconfig.so\nleak:libqoffscreen.so\n";
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
