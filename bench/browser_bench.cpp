@@ -9,17 +9,15 @@
 #include "cefclient/client_app.h"
 #include "cefclient/client_handler.h"
 #include "cefclient/qcef_web_view.h"
+#include "tests/cefclient/wait_for.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -33,18 +31,6 @@
 namespace {
 
 QTemporaryDir* appDir;
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 template <typename F>
 double seconds(F&& f)

@@ -128,29 +128,18 @@ void QCefWebView::OnMessageEvent(MessageEvent* event)
     QCoreApplication::postEvent(this, event, Qt::HighEventPriority);
 }
 
-void QCefWebView::back()
+namespace {
+void onFirstBrowser(const QCefWebView* view, QWebEnginePage::WebAction action)
 {
-    if (QWebEnginePage* b = browser())
-        b->triggerAction(QWebEnginePage::Back);
+    if (QWebEnginePage* first = view->browser())
+        first->triggerAction(action);
 }
+}  // namespace
 
-void QCefWebView::forward()
-{
-    if (QWebEnginePage* b = browser())
-        b->triggerAction(QWebEnginePage::Forward);
-}
-
-void QCefWebView::reload()
-{
-    if (QWebEnginePage* b = browser())
-        b->triggerAction(QWebEnginePage::Reload);
-}
-
-void QCefWebView::stop()
-{
-    if (QWebEnginePage* b = browser())
-        b->triggerAction(QWebEnginePage::Stop);
-}
+void QCefWebView::back() { onFirstBrowser(this, QWebEnginePage::Back); }
+void QCefWebView::forward() { onFirstBrowser(this, QWebEnginePage::Forward); }
+void QCefWebView::reload() { onFirstBrowser(this, QWebEnginePage::Reload); }
+void QCefWebView::stop() { onFirstBrowser(this, QWebEnginePage::Stop); }
 
 void QCefWebView::ResizeBrowser(const QSize& size)
 {

@@ -3,37 +3,20 @@
 // quick_set.html.
 #include "cefclient/client_handler.h"
 #include "cefclient/qcef_web_view.h"
+#include "wait_for.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 
-#include <functional>
 #include <thread>
 
 namespace {
-
-// Bounded wait on the event loop; false when the condition did not come true.
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 class RecordingDispatcher : public PageRequestDispatcher {
 public:
@@ -234,6 +217,21 @@ TEST_F(BrowserTest, SendersOfAClientThatIsGoneDoNothing)
     client->sendUpdateState("end");
     ASSERT_TRUE(waitForLog("top:RefreshUpdateState:[\"end\"]", 3));
     EXPECT_EQ(pageLog().count("top:DevicesChanged:[0]"), 0);
+}
+
+TEST_F(BrowserTest, EachViewResizesItsOwnBrowser)
+{
+    auto* popup = new QCefWebView;
+    popup->resize(300, 200);
+    popup->loadUrl(QUrl("about:blank"));
+    ASSERT_EQ(client->listener(), popup) << "a new view becomes the listener";
+    view->ResizeBrowser(QSize(640, 480));
+    EXPECT_EQ(view->webView()->size(), QSize(640, 480));
+    EXPECT_EQ(popup->webView()->size(), QSize(300, 200));
+    delete popup;
+    EXPECT_EQ(client->listener(), nullptr) << "a view that goes stops being the listener";
+    client->setListener(view);
+    view->ResizeBrowser(QSize(800, 600));
 }
 
 TEST_F(BrowserTest, EntriesAreServedWithTheirMimeTypes)
