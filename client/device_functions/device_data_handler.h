@@ -14,6 +14,7 @@
 // ticket and its pool task waits for its turn under applyLock, so a "get"
 // sent after a "set" never reads before the write is done.
 #include "device_functions/device_functions.h"
+#include "device_functions/key_table_document.h"
 #include "device_functions/macro_event_encoder.h"
 
 #include <QMap>
@@ -76,7 +77,7 @@ private:
 
     DeviceFunctions deviceFunctions;
     QMap<QString, QString> keyCodeTables;  // key-code table text by table version
-    pugi::xml_document keyTableDocument;   // the key-code table the running applier loaded
+    key_table_document keyTableDocument;   // the key-code table the running applier loaded
     QString currentDeviceKey;              // set by the key-function encoders
     QMutex applyLock;
     QWaitCondition applyTurn;          // signalled when servingTicket moves on

@@ -5,8 +5,6 @@
 #include <QDebug>
 #include <QFile>
 
-#include <cstring>
-
 void initDriveResources() {
     // The data sits in a static library: registering it here also keeps the
     // linker from dropping it.
@@ -16,30 +14,6 @@ void initDriveResources() {
     }();
     (void)registered;
 }
-
-namespace {
-
-// The first key element in document order whose Task equals task. The task
-// is compared as a value: quotes or brackets in a name from the page are
-// plain characters here, never query syntax.
-pugi::xml_node firstKeyWithTask(const pugi::xml_document& table, const QString& task) {
-    const QByteArray wanted = task.toUtf8();
-    pugi::xml_node node = table.first_child();
-    while (node) {
-        if (node.type() == pugi::node_element && std::strcmp(node.name(), "key") == 0 &&
-            std::strcmp(node.attribute("Task").value(), wanted.constData()) == 0)
-            return node;
-        if (node.first_child()) {
-            node = node.first_child();
-            continue;
-        }
-        while (node && !node.next_sibling()) node = node.parent();
-        if (node) node = node.next_sibling();
-    }
-    return pugi::xml_node();
-}
-
-}  // namespace
 
 void device_data_handler::loadKeyCodeTable(const QString& path) {
     initDriveResources();
@@ -55,18 +29,13 @@ void device_data_handler::loadKeyCodeTable(const QString& path) {
 }
 
 bool device_data_handler::loadKeyTableDocument(const QString& version) {
-    const QByteArray text = keyCodeTables.value(version).toUtf8();
-    if (keyTableDocument.load_buffer(text.constData(), size_t(text.size()))) return true;
-    // A failed parse may leave the part before the fault behind: the run
-    // must see an empty table instead.
-    keyTableDocument.reset();
-    return false;
+    return keyTableDocument.load(keyCodeTables.value(version));
 }
 
 QString device_data_handler::keyCode(const QString& task) const {
-    return QString::fromUtf8(firstKeyWithTask(keyTableDocument, task).attribute("Code").value());
+    return keyTableDocument.keyAttribute(task, "Code");
 }
 
 QString device_data_handler::keyVkCode(const QString& task) const {
-    return QString::fromUtf8(firstKeyWithTask(keyTableDocument, task).attribute("vkCode").value());
+    return keyTableDocument.keyAttribute(task, "vkCode");
 }

@@ -74,8 +74,9 @@ TEST(KeyCodeTable, FilesTablesByTheirVersion) {
     writeFile(dir.filePath("first"), table("D2.0", "11"));
     writeFile(dir.filePath("second"), table("D2.0", "22"));
     handler->loadKeyCodeTable(dir.filePath("first"));
+    EXPECT_EQ(handler.with("D2.0").keyCode("A"), "11");
     handler->loadKeyCodeTable(dir.filePath("second"));
-    EXPECT_EQ(handler.with("D2.0").keyCode("A"), "22");
+    EXPECT_EQ(handler.with("D2.0").keyCode("A"), "22") << "the document follows a new text of the same version";
     EXPECT_EQ(handler.with("D3.0").keyCode("A"), "04") << "other versions stay";
 
     // A file that does not parse, or cannot be read, is not filed.
