@@ -1,0 +1,123 @@
+#pragma once
+// A minimal client of the browser's remote debugging protocol (one WebSocket
+// to one page), enough for a test to run script in the real program's page
+// and read the value back. Every wait is bounded by the caller's deadline.
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QUrl>
+
+class DevToolsClient {
+public:
+    // ws://host:port/devtools/page/<id>
+    bool connectTo(const QUrl& url, QDeadlineTimer deadline)
+    {
+        socket_.connectToHost(url.host(), quint16(url.port()));
+        if (!socket_.waitForConnected(int(deadline.remainingTime())))
+            return false;
+        QByteArray nonce(16, Qt::Uninitialized);
+        for (char& c : nonce)
+            c = char(QRandomGenerator::global()->bounded(256));
+        const QByteArray key = nonce.toBase64();
+        socket_.write("GET " + url.path().toUtf8() + " HTTP/1.1\r\nHost: " + url.host().toUtf8() + ":"
+                      + QByteArray::number(url.port()) + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      + "Sec-WebSocket-Key: " + key + "\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        while (!buffer_.contains("\r\n\r\n")) {
+            if (deadline.hasExpired() || !socket_.waitForReadyRead(int(deadline.remainingTime())))
+                return false;
+            buffer_ += socket_.readAll();
+        }
+        const int end = buffer_.indexOf("\r\n\r\n") + 4;
+        const bool upgraded = buffer_.startsWith("HTTP/1.1 101");
+        buffer_.remove(0, end);
+        return upgraded;
+    }
+
+    // Runtime.evaluate with the promise awaited: the value as JSON text, or
+    // empty when the call failed or the deadline passed.
+    QJsonValue evaluate(const QString& expression, QDeadlineTimer deadline)
+    {
+        const int id = ++lastId_;
+        send(QJsonObject{{"id", id},
+                         {"method", "Runtime.evaluate"},
+                         {"params", QJsonObject{{"expression", expression},
+                                                {"awaitPromise", true},
+                                                {"returnByValue", true}}}});
+        for (;;) {
+            const QJsonObject message = receive(deadline);
+            if (message.isEmpty())
+                return QJsonValue();
+            if (message.value("id").toInt() == id)
+                return message.value("result").toObject().value("result").toObject().value("value");
+        }
+    }
+
+private:
+    void send(const QJsonObject& message)
+    {
+        const QByteArray payload = QJsonDocument(message).toJson(QJsonDocument::Compact);
+        QByteArray frame;
+        frame.append(char(0x81));  // final text frame
+        if (payload.size() < 126) {
+            frame.append(char(0x80 | payload.size()));
+        } else {
+            frame.append(char(0x80 | 126));
+            frame.append(char(payload.size() >> 8));
+            frame.append(char(payload.size() & 0xFF));
+        }
+        const quint32 mask = QRandomGenerator::global()->generate();
+        const char maskBytes[4] = {char(mask >> 24), char(mask >> 16), char(mask >> 8), char(mask)};
+        frame.append(maskBytes, 4);
+        for (int i = 0; i < payload.size(); ++i)
+            frame.append(char(payload[i] ^ maskBytes[i % 4]));
+        socket_.write(frame);
+        socket_.flush();
+    }
+
+    // One text message from the page (server frames are not masked).
+    QJsonObject receive(QDeadlineTimer deadline)
+    {
+        QByteArray message;
+        for (;;) {
+            quint64 length = 0;
+            int header;
+            while ((header = completeFrame(&length)) < 0) {
+                if (deadline.hasExpired() || !socket_.waitForReadyRead(int(deadline.remainingTime())))
+                    return QJsonObject();
+                buffer_ += socket_.readAll();
+            }
+            const bool final = quint8(buffer_[0]) & 0x80;
+            message += buffer_.mid(header, int(length));
+            buffer_.remove(0, header + int(length));
+            if (final)
+                return QJsonDocument::fromJson(message).object();
+        }
+    }
+
+    // The header size of the first frame when the whole frame is buffered
+    // (its payload length in *length), else -1.
+    int completeFrame(quint64* length) const
+    {
+        if (buffer_.size() < 2)
+            return -1;
+        *length = quint8(buffer_[1]) & 0x7F;
+        int header = 2;
+        const int extra = *length == 126 ? 2 : *length == 127 ? 8 : 0;
+        if (extra) {
+            if (buffer_.size() < 2 + extra)
+                return -1;
+            *length = 0;
+            for (int i = 0; i < extra; ++i)
+                *length = (*length << 8) | quint8(buffer_[2 + i]);
+            header += extra;
+        }
+        return quint64(buffer_.size()) >= header + *length ? header : -1;
+    }
+
+    QTcpSocket socket_;
+    QByteArray buffer_;
+    int lastId_ = 0;
+};
