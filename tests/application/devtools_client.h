@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <functional>
+
 class DevToolsClient {
 public:
     // ws://host:port/devtools/page/<id>
@@ -48,10 +50,26 @@ public:
                                                 {"returnByValue", true}}}});
         for (;;) {
             const QJsonObject message = receive(deadline);
-            if (message.isEmpty())
+            if (message.isEmpty()) {
+                failed_ = true;
                 return QJsonValue();
-            if (message.value("id").toInt() == id)
+            }
+            if (message.value("id").toInt() == id) {
+                failed_ = message.contains("error");
                 return message.value("result").toObject().value("result").toObject().value("value");
+            }
+        }
+    }
+
+    // The same, repeated while the page has no script context yet (a page
+    // that is just being created); pause() paces the tries.
+    QJsonValue evaluateOnceReady(const QString& expression, QDeadlineTimer deadline, const std::function<void()>& pause)
+    {
+        for (;;) {
+            const QJsonValue value = evaluate(expression, deadline);
+            if (!failed_ || deadline.hasExpired())
+                return value;
+            pause();
         }
     }
 
@@ -120,4 +138,5 @@ private:
     QTcpSocket socket_;
     QByteArray buffer_;
     int lastId_ = 0;
+    bool failed_ = false;  // the last call got no answer or an error
 };

@@ -137,12 +137,12 @@ TEST_F(ProgramTest, PageListsDevicesChangesLightingAndSecondInstanceHandsOver)
     ASSERT_TRUE(socket.isValid()) << "no start page; program output:\n" << first_.readAll().toStdString();
     DevToolsClient page;
     ASSERT_TRUE(page.connectTo(socket, QDeadlineTimer(10000))) << socket.toString().toStdString();
-    ASSERT_EQ(page.evaluate(R"(new Promise(function (resolve) {
+    ASSERT_EQ(page.evaluateOnceReady(R"(new Promise(function (resolve) {
             (function ready() {
                 if (typeof ClientRequest === 'function' && document.readyState === 'complete') resolve('ready');
                 else setTimeout(ready, 50);
             })();
-        }))", QDeadlineTimer(30000)).toString(), "ready");
+        }))", QDeadlineTimer(30000), [this] { first_.waitForFinished(50); }).toString(), "ready");
 
     // The device list: the scenario's records under their keys, in key order.
     const QString list = page.evaluate(R"(new Promise(function (resolve) {

@@ -1,0 +1,274 @@
+// Start-up and idle cost of the real program against a bare web view showing
+// the same start page from the same theme package, both measured in this run.
+//
+// Start-up: from the process start to the start page's load end (the page's
+// own performance.timing.loadEventEnd, read over the remote debugging port).
+// Idle: CPU time and wake-ups (context switches) of the process over 10 s
+// with its window hidden and no page activity.
+//
+// The bench program is its own baseline: started with --baseline it is the
+// bare view.
+#include "cefclient/client_app.h"
+#include "cefclient/theme_package.h"
+#include "tests/application/devtools_client.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+namespace {
+
+const char* const kStartUrl = "ravelin://portal/local/Halvard/client.html";
+
+// ---- the baseline process: a bare view, the package served as it is
+
+class PackageHandler : public QWebEngineUrlSchemeHandler {
+public:
+    explicit PackageHandler(const ThemePackage& package) : package_(package) {}
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const QString path = job->requestUrl().path().mid(QStringLiteral("/local/").size());
+        const QByteArray body = package_.file(path);
+        if (body.isEmpty()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* buffer = new QBuffer(job);
+        buffer->setData(body);
+        job->reply(QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8(), buffer);
+    }
+
+private:
+    const ThemePackage& package_;
+};
+
+int runBaseline(int argc, char** argv)
+{
+    ClientApp().prepareProcess();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    ThemePackage package;
+    package.load(RAVELIN_APP_DIR "/theme.pak");
+    PackageHandler handler(package);
+    QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(ClientApp::kScheme, &handler);
+    QWebEngineView view;
+    view.resize(1200, 800);
+    view.load(QUrl(kStartUrl));
+    view.show();
+    return app.exec();
+}
+
+// ---- measuring a process from outside
+
+struct Run {
+    QTemporaryDir dir;
+    QProcess process;
+    quint16 port = 0;
+    qint64 startedAtMs = 0;
+    DevToolsClient page;
+};
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+QUrl pageSocket(Run& run, QDeadlineTimer deadline)
+{
+    while (!deadline.hasExpired() && run.process.state() == QProcess::Running) {
+        QTcpSocket http;
+        http.connectToHost(QHostAddress::LocalHost, run.port);
+        if (http.waitForConnected(1000)) {
+            http.write("GET /json HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(run.port)
+                       + "\r\nConnection: close\r\n\r\n");
+            QByteArray reply;
+            QJsonParseError error{};
+            QJsonArray pages;
+            while (http.waitForReadyRead(2000)) {
+                reply += http.readAll();
+                pages = QJsonDocument::fromJson(reply.mid(reply.indexOf("\r\n\r\n") + 4), &error).array();
+                if (error.error == QJsonParseError::NoError)
+                    break;
+            }
+            for (const QJsonValue& p : pages)
+                if (p.toObject().value("url").toString().endsWith("/client.html"))
+                    return QUrl(p.toObject().value("webSocketDebuggerUrl").toString());
+        }
+        run.process.waitForFinished(20);
+    }
+    return QUrl();
+}
+
+// Starts the program (or the baseline) in folders of its own and returns once
+// its start page has loaded; false when it did not within a minute.
+bool startAndLoad(Run& run, bool baseline)
+{
+    for (const char* sub : {"home", "cache", "config", "run"})
+        QDir(run.dir.path()).mkpath(sub);
+    QFile::setPermissions(run.dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    run.port = freePort();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", run.dir.filePath("home"));
+    env.insert("XDG_CACHE_HOME", run.dir.filePath("cache"));
+    env.insert("XDG_CONFIG_HOME", run.dir.filePath("config"));
+    env.insert("XDG_RUNTIME_DIR", run.dir.filePath("run"));
+    env.insert("RAVELIN_DEVICES", RAVELIN_SOURCE_DIR "/resources/demo/devices.json");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QUICK_BACKEND", "software");
+    env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QString("127.0.0.1:%1").arg(run.port));
+    run.process.setProcessEnvironment(env);
+    run.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.startedAtMs = QDateTime::currentMSecsSinceEpoch();
+    if (baseline)
+        run.process.start(QCoreApplication::applicationFilePath(), {"--baseline"});
+    else
+        run.process.start(RAVELIN_APP_DIR "/Ravelin", QStringList());
+    if (!run.process.waitForStarted(10000))
+        return false;
+    const QUrl socket = pageSocket(run, QDeadlineTimer(60000));
+    if (!socket.isValid() || !run.page.connectTo(socket, QDeadlineTimer(10000)))
+        return false;
+    return run.page.evaluateOnceReady(R"(new Promise(function (resolve) {
+            (function done() {
+                if (performance.timing.loadEventEnd > 0) resolve('loaded'); else setTimeout(done, 20);
+            })();
+        }))", QDeadlineTimer(60000), [&run] { run.process.waitForFinished(20); }).toString() == "loaded";
+}
+
+double loadEndMs(Run& run)
+{
+    return run.page.evaluate("performance.timing.loadEventEnd", QDeadlineTimer(10000)).toDouble() - run.startedAtMs;
+}
+
+void stop(Run& run)
+{
+    run.process.terminate();
+    if (!run.process.waitForFinished(10000))
+        run.process.kill();
+    run.process.waitForFinished(5000);
+}
+
+struct ProcessCost {
+    double cpuSeconds = 0;
+    qint64 switches = 0;
+};
+
+// CPU time and context switches of every thread of the process so far.
+ProcessCost costOf(qint64 pid)
+{
+    ProcessCost cost;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            cost.cpuSeconds = (fields[11].toLongLong() + fields[12].toLongLong()) / ticks;
+    }
+    for (const QString& task : QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(QString("/proc/%1/task/%2/status").arg(pid).arg(task));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                cost.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return cost;
+}
+
+// Runs the event loop of this process for ms without busy waiting.
+void idleFor(QProcess& process, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms && process.state() == QProcess::Running)
+        process.waitForFinished(int(ms - timer.elapsed()));
+}
+
+void BM_StartUpToLoadEnd(benchmark::State& state)
+{
+    double program = 0, baseline = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        // Alternating rounds, so that a slower moment of the machine hits both.
+        for (bool isBaseline : {true, false}) {
+            Run run;
+            if (!startAndLoad(run, isBaseline)) {
+                state.SkipWithError("start page did not load");
+                stop(run);
+                return;
+            }
+            (isBaseline ? baseline : program) += loadEndMs(run);
+            stop(run);
+        }
+        ++rounds;
+    }
+    state.counters["program_ms"] = program / rounds;
+    state.counters["baseline_ms"] = baseline / rounds;
+    state.counters["ratio"] = program / baseline;
+}
+BENCHMARK(BM_StartUpToLoadEnd)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_IdleTenSeconds(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ProcessCost cost[2];
+        for (bool isBaseline : {true, false}) {
+            Run run;
+            if (!startAndLoad(run, isBaseline)) {
+                state.SkipWithError("start page did not load");
+                stop(run);
+                return;
+            }
+            // Hidden window: the program's own "close" hides it; the bare
+            // view is hidden the same way.
+            run.page.evaluate(isBaseline ? "window.close(); 'hidden'"
+                                         : "ClientRequest({request: JSON.stringify({FuncName: 'CloseX'})}); 'hidden'",
+                              QDeadlineTimer(10000));
+            idleFor(run.process, 1000);
+            const ProcessCost before = costOf(run.process.processId());
+            idleFor(run.process, 10000);
+            const ProcessCost after = costOf(run.process.processId());
+            cost[isBaseline ? 0 : 1] = {after.cpuSeconds - before.cpuSeconds, after.switches - before.switches};
+            stop(run);
+        }
+        state.counters["program_cpu_ms"] = cost[1].cpuSeconds * 1000;
+        state.counters["baseline_cpu_ms"] = cost[0].cpuSeconds * 1000;
+        state.counters["program_wakeups"] = double(cost[1].switches);
+        state.counters["baseline_wakeups"] = double(cost[0].switches);
+        state.counters["wakeup_ratio"] = cost[0].switches ? double(cost[1].switches) / cost[0].switches : 0;
+    }
+}
+BENCHMARK(BM_IdleTenSeconds)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && QByteArray(argv[1]) == "--baseline")
+        return runBaseline(argc, argv);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
