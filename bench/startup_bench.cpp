@@ -95,28 +95,9 @@ quint16 freePort()
 
 QUrl pageSocket(Run& run, QDeadlineTimer deadline)
 {
-    while (!deadline.hasExpired() && run.process.state() == QProcess::Running) {
-        QTcpSocket http;
-        http.connectToHost(QHostAddress::LocalHost, run.port);
-        if (http.waitForConnected(1000)) {
-            http.write("GET /json HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(run.port)
-                       + "\r\nConnection: close\r\n\r\n");
-            QByteArray reply;
-            QJsonParseError error{};
-            QJsonArray pages;
-            while (http.waitForReadyRead(2000)) {
-                reply += http.readAll();
-                pages = QJsonDocument::fromJson(reply.mid(reply.indexOf("\r\n\r\n") + 4), &error).array();
-                if (error.error == QJsonParseError::NoError)
-                    break;
-            }
-            for (const QJsonValue& p : pages)
-                if (p.toObject().value("url").toString().endsWith("/client.html"))
-                    return QUrl(p.toObject().value("webSocketDebuggerUrl").toString());
-        }
-        run.process.waitForFinished(20);
-    }
-    return QUrl();
+    return DevToolsClient::findPage(
+        run.port, "/client.html", deadline, [&run] { return run.process.state() == QProcess::Running; },
+        [&run] { run.process.waitForFinished(20); });
 }
 
 // Starts the program (or the baseline) in folders of its own and returns once

@@ -4,6 +4,8 @@
 // and read the value back. Every wait is bounded by the caller's deadline.
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -14,6 +16,38 @@
 
 class DevToolsClient {
 public:
+    // The debugger address of the first page whose URL ends with urlEnd, as
+    // the browser's debugging port lists it; pause() paces the tries and
+    // alive() says whether waiting still makes sense.
+    static QUrl findPage(quint16 port, const QString& urlEnd, QDeadlineTimer deadline,
+                         const std::function<bool()>& alive, const std::function<void()>& pause)
+    {
+        while (!deadline.hasExpired() && alive()) {
+            QTcpSocket http;
+            http.connectToHost(QHostAddress::LocalHost, port);
+            if (http.waitForConnected(1000)) {
+                http.write("GET /json HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+                           + "\r\nConnection: close\r\n\r\n");
+                QByteArray reply;
+                QJsonParseError error{};
+                QJsonArray pages;
+                // The body is complete once it parses.
+                while (http.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+                    reply += http.readAll();
+                    const int body = reply.indexOf("\r\n\r\n");
+                    pages = QJsonDocument::fromJson(reply.mid(body + 4), &error).array();
+                    if (body >= 0 && error.error == QJsonParseError::NoError)
+                        break;
+                }
+                for (const QJsonValue& page : pages)
+                    if (page.toObject().value("url").toString().endsWith(urlEnd))
+                        return QUrl(page.toObject().value("webSocketDebuggerUrl").toString());
+            }
+            pause();
+        }
+        return QUrl();
+    }
+
     // ws://host:port/devtools/page/<id>
     bool connectTo(const QUrl& url, QDeadlineTimer deadline)
     {

@@ -90,31 +90,10 @@ protected:
     // The debugger address of the start page once the program lists it.
     QUrl pageSocket(QDeadlineTimer deadline)
     {
-        while (!deadline.hasExpired() && first_.state() == QProcess::Running) {
-            QTcpSocket http;
-            http.connectToHost(QHostAddress::LocalHost, port_);
-            if (http.waitForConnected(1000)) {
-                http.write("GET /json HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port_)
-                           + "\r\nConnection: close\r\n\r\n");
-                QByteArray reply;
-                QJsonParseError error{};
-                QJsonArray pages;
-                // The body is complete once it parses.
-                while (http.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
-                    reply += http.readAll();
-                    const int body = reply.indexOf("\r\n\r\n");
-                    pages = QJsonDocument::fromJson(reply.mid(body + 4), &error).array();
-                    if (body >= 0 && error.error == QJsonParseError::NoError)
-                        break;
-                }
-                for (const QJsonValue& page : pages)
-                    if (page.toObject().value("url").toString().endsWith("/client.html"))
-                        return QUrl(page.toObject().value("webSocketDebuggerUrl").toString());
-            }
-            // Paced by the program itself: returns early only if it ends.
-            first_.waitForFinished(200);
-        }
-        return QUrl();
+        // Paced by the program itself: a pause ends early only if it ends.
+        return DevToolsClient::findPage(
+            port_, "/client.html", deadline, [this] { return first_.state() == QProcess::Running; },
+            [this] { first_.waitForFinished(200); });
     }
 
     QString journal() const
