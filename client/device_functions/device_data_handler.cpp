@@ -17,8 +17,10 @@ device_data_handler::device_data_handler(QThread* thread) : QObject(nullptr)
 
 QString device_data_handler::requestDeviceKey(const pugi::xml_document& request)
 {
-    // A constant query: nothing from the document ever becomes part of it.
-    pugi::xml_node key = request.select_node("/configuration/key[@name='UsbId']").node();
+    // A constant query, compiled once: nothing from the document ever
+    // becomes part of it.
+    static const pugi::xpath_query usbIdQuery("/configuration/key[@name='UsbId']");
+    pugi::xml_node key = usbIdQuery.evaluate_node(request).node();
     QString value = QString::fromUtf8(key.attribute("value").as_string());
     // Older mouse firmware reports a fifth version digit that its records do
     // not carry; the devices are filed without it.

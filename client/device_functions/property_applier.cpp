@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 
-#include <cstring>
 #include <vector>
 
 void device_data_handler::applyPropertyConfig(QString request)
@@ -20,7 +19,8 @@ void device_data_handler::applyPropertyConfig(QString request)
 
 // The order matters: a branch that ends the run hides every later row, and
 // the first key marked "set" goes through the key set whatever its name.
-// Each row stands for the path "<scope>[@name='<name>' and @action='<action>']".
+// Each row stands for the path "<scope>[@name='<name>' and @action='<action>']";
+// every row names an action (the scopes leave out elements without one).
 const property_applier::Step property_applier::steps[] = {
     {root, nullptr, "reset", &property_applier::reset},
     {topKey, "Route", "set", &property_applier::route},
@@ -54,6 +54,48 @@ struct Candidate {
     const char* action;
 };
 
+// Equal texts. Inline on purpose: the run compares hundreds of short names,
+// and a call into the C library for each costs more than the comparison.
+bool sameText(const char* a, const char* b)
+{
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// The first "action" attribute of an element ("" when missing), looked for
+// without a call per attribute name: a button carries ten attributes and
+// seldom an action.
+const char* actionOf(pugi::xml_node element)
+{
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const char* name = attribute.name();
+        if (name[0] == 'a' && sameText(name, "action"))
+            return attribute.value();
+    }
+    return "";
+}
+
+// Appends the elements at the end of a child path (element names, ended by a
+// null) below parent, in document order. Every step asks for an action, so
+// an element without one is left out.
+void gatherPath(pugi::xml_node parent, const char* const* names, std::vector<Candidate>& found)
+{
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element || !sameText(child.name(), *names))
+            continue;
+        if (names[1]) {
+            gatherPath(child, names + 1, found);
+            continue;
+        }
+        const char* action = actionOf(child);
+        if (*action)
+            found.push_back({child, child.attribute("name").value(), action});
+    }
+}
+
 }  // namespace
 
 property_applier::property_applier(device_data_handler& handler, DeviceFunctions& device)
@@ -71,28 +113,24 @@ void property_applier::run(const QString& request)
 
     // Each scope is gathered once, with its names and actions at hand: a
     // template has dozens of keys, and testing every row's path against each
-    // of them again costs more than the rest of the run. The paths are
-    // constants; nothing from a request enters them.
-    static const std::vector<pugi::xpath_query> scopeQueries = [] {
-        std::vector<pugi::xpath_query> compiled;
-        for (const char* path : {"/configuration", "/configuration/key", "/configuration/light/mode",
-                                 "/configuration/lightLeft/mode", "/configuration/parameters/key", "/configuration/dpi"})
-            compiled.emplace_back(path);
-        return compiled;
-    }();
+    // of them again costs more than the rest of the run. The paths are fixed
+    // chains of child elements from the document, walked directly; nothing
+    // from a request enters them.
+    static const char* const paths[scopeCount][4] = {
+        {"configuration", nullptr},                      // root
+        {"configuration", "key", nullptr},               // topKey
+        {"configuration", "light", "mode", nullptr},     // lightMode
+        {"configuration", "lightLeft", "mode", nullptr}, // lightLeftMode
+        {"configuration", "parameters", "key", nullptr}, // parameterKey
+        {"configuration", "dpi", nullptr},               // dpiElement
+    };
     std::vector<Candidate> scopes[scopeCount];
-    for (int s = 0; s < scopeCount; ++s) {
-        pugi::xpath_node_set nodes = scopeQueries[s].evaluate_node_set(document);
-        nodes.sort();
-        for (const pugi::xpath_node& found : nodes)
-            scopes[s].push_back({found.node(), found.node().attribute("name").value(),
-                                 found.node().attribute("action").value()});
-    }
+    for (int s = 0; s < scopeCount; ++s)
+        gatherPath(document, paths[s], scopes[s]);
 
     for (const Step& step : steps) {
         for (const Candidate& candidate : scopes[step.where]) {
-            if ((!step.name || std::strcmp(candidate.name, step.name) == 0) &&
-                std::strcmp(candidate.action, step.action) == 0) {
+            if ((!step.name || sameText(candidate.name, step.name)) && sameText(candidate.action, step.action)) {
                 if ((this->*step.branch)(candidate.node) == after::ends)
                     return;
                 break;

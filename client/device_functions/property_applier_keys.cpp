@@ -24,6 +24,22 @@ const QString kReportRateProperty = QStringLiteral("178");
 
 QString hex(int value) { return QString::number(value, 16); }
 
+// How many non-empty ","-separated items text holds, without building them.
+int nonEmptyItemCount(const QString& text)
+{
+    int count = 0;
+    bool inItem = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(','))
+            inItem = false;
+        else if (!inItem) {
+            inItem = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 property_applier::after property_applier::keySet(pugi::xml_node key)
@@ -88,7 +104,7 @@ property_applier::after property_applier::keySet(pugi::xml_node key)
         mouseButton ? zero : decimalForm(text(key, "dynamicrouteup")),
     };
     const QString record = header.join(QLatin1Char(',')) + QLatin1Char(',') + functionText;
-    const int length = record.split(QLatin1Char(','), Qt::SkipEmptyParts).size();
+    const int length = nonEmptyItemCount(record);
     rvl::sleepMs(kKeyPauseMs);
     write(index, record, QString::number(length));
     return after::goesOn;

@@ -87,7 +87,8 @@ QString fromPath(const char16_t* path)
 SimDevice* findDevice(const QString& path)
 {
     for (SimDevice& device : devices)
-        if (!device.inBootLoader && !path.isEmpty() && device.description.path.compare(path, Qt::CaseInsensitive) == 0)
+        if (!device.inBootLoader && !path.isEmpty() &&
+            (device.description.path == path || device.description.path.compare(path, Qt::CaseInsensitive) == 0))
             return &device;
     return nullptr;
 }
