@@ -11,6 +11,14 @@ using namespace rvl;
 QMutex devices_handler::tarnlinkLock;
 
 namespace {
+// Instances are made and dropped on several threads (the dispatcher's pool,
+// firmware updates). Racing loads and unloads of the same file have left
+// Qt's record of the library unreleased, so they go one at a time. Never
+// held together with tarnlinkLock.
+QMutex libraryLoadLock;
+}  // namespace
+
+namespace {
 
 QMutex folderMutex;  // guards libraryFolderOverride
 QString libraryFolderOverride;
@@ -43,6 +51,7 @@ devices_handler::devices_handler(QThread* /*thread*/, QObject* parent) : QObject
     const QString folder = libraryFolder();
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
         return;
+    QMutexLocker loading(&libraryLoadLock);
     library_.setFileName(QDir(folder).absoluteFilePath(QLatin1String(kLibraryFileName)));
     if (!library_.load())
         return;
@@ -53,6 +62,7 @@ devices_handler::devices_handler(QThread* /*thread*/, QObject* parent) : QObject
 
 devices_handler::~devices_handler()
 {
+    QMutexLocker loading(&libraryLoadLock);
     if (library_.isLoaded())
         library_.unload();
 }
