@@ -78,22 +78,15 @@ const char* actionOf(pugi::xml_node element)
     return "";
 }
 
-// Appends the elements at the end of a child path (element names, ended by a
-// null) below parent, in document order. Every step asks for an action, so
-// an element without one is left out.
-void gatherPath(pugi::xml_node parent, const char* const* names, std::vector<Candidate>& found)
+// Whether any "action" attribute of an element is action.
+bool hasAction(pugi::xml_node element, const char* action)
 {
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || !sameText(child.name(), *names))
-            continue;
-        if (names[1]) {
-            gatherPath(child, names + 1, found);
-            continue;
-        }
-        const char* action = actionOf(child);
-        if (*action)
-            found.push_back({child, child.attribute("name").value(), action});
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const char* name = attribute.name();
+        if (name[0] == 'a' && sameText(name, "action") && sameText(attribute.value(), action))
+            return true;
     }
+    return false;
 }
 
 }  // namespace
@@ -124,9 +117,16 @@ void property_applier::run(const QString& request)
         {"configuration", "parameters", "key", nullptr}, // parameterKey
         {"configuration", "dpi", nullptr},               // dpiElement
     };
+    // Every step asks for an action, so an element without one is left out.
     std::vector<Candidate> scopes[scopeCount];
-    for (int s = 0; s < scopeCount; ++s)
-        gatherPath(document, paths[s], scopes[s]);
+    for (int s = 0; s < scopeCount; ++s) {
+        walkPath(document, paths[s], [&found = scopes[s]](pugi::xml_node element) {
+            const char* action = actionOf(element);
+            if (*action)
+                found.push_back({element, element.attribute("name").value(), action});
+            return false;
+        });
+    }
 
     for (const Step& step : steps) {
         for (const Candidate& candidate : scopes[step.where]) {
@@ -166,6 +166,30 @@ void property_applier::fill(pugi::xml_node node, const char* name, int value)
 pugi::xml_node property_applier::first(const pugi::xpath_query& query) const
 {
     return query.evaluate_node(document).node();
+}
+
+bool property_applier::walkPath(pugi::xml_node parent, ChildPath path,
+                                const std::function<bool(pugi::xml_node)>& visit)
+{
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element || !sameText(child.name(), *path))
+            continue;
+        if (path[1] ? walkPath(child, path + 1, visit) : visit(child))
+            return true;
+    }
+    return false;
+}
+
+pugi::xml_node property_applier::firstOnPath(ChildPath path, const char* action) const
+{
+    pugi::xml_node found;
+    walkPath(document, path, [&](pugi::xml_node element) {
+        if (action && !hasAction(element, action))
+            return false;
+        found = element;
+        return true;
+    });
+    return found;
 }
 
 bool property_applier::write(const QString& index, const QString& packet, const QString& length)

@@ -16,6 +16,8 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
+
 class DeviceFunctions;
 class device_data_handler;
 
@@ -52,6 +54,15 @@ private:
     // ---- shared by all branches (property_applier.cpp) ----
     // The first node of a compiled path, in document order.
     pugi::xml_node first(const pugi::xpath_query& query) const;
+    // A path of child element names from the document, ended by a null: what
+    // the scopes and the busiest branches walk in place of a compiled path.
+    using ChildPath = const char* const*;
+    // Hands each element at the end of path below parent to visit, in
+    // document order, until visit returns true; false when it never did.
+    static bool walkPath(pugi::xml_node parent, ChildPath path, const std::function<bool(pugi::xml_node)>& visit);
+    // The first element at the end of path whose action is action (any
+    // action when null); a null node when there is none.
+    pugi::xml_node firstOnPath(ChildPath path, const char* action = nullptr) const;
     // Writes one property with the run's device key. A failed or refused
     // write is logged and withholds the run's echo.
     bool write(const QString& index, const QString& packet, const QString& length);

@@ -138,17 +138,15 @@ property_applier::after property_applier::dpiSet(pugi::xml_node dpi)
     const QString current = text(dpi, "current");
     // The level key is found by comparing names: the page's level text never
     // becomes part of a query.
-    static const pugi::xpath_query levelsQuery("/configuration/dpi/key");
-    pugi::xpath_node_set levels = levelsQuery.evaluate_node_set(document);
-    levels.sort();
+    static const char* const levelsPath[] = {"configuration", "dpi", "key", nullptr};
     const QString levelName = QStringLiteral("Dpi") + current;
     pugi::xml_node level;
-    for (const pugi::xpath_node& candidate : levels) {
-        if (text(candidate.node(), "name") == levelName) {
-            level = candidate.node();
-            break;
-        }
-    }
+    walkPath(document, levelsPath, [&](pugi::xml_node candidate) {
+        if (text(candidate, "name") != levelName)
+            return false;
+        level = candidate;
+        return true;
+    });
     const QString pair = handler.keyFunctionPacket(
         deviceKey, QStringLiteral("Dpi"),
         text(level, "sync") + QLatin1Char('|') + text(level, "x") + QLatin1Char('|') + text(level, "y"));

@@ -32,9 +32,9 @@ bool takesModeNumber(const QString& deviceKey)
 
 property_applier::after property_applier::light(pugi::xml_node mode)
 {
-    static const pugi::xpath_query zoneQuery("/configuration/light");
-    static const pugi::xpath_query keyQuery("/configuration/light/mode/key[@action='set']");
-    const pugi::xml_node zone = first(zoneQuery);
+    static const char* const zonePath[] = {"configuration", "light", nullptr};
+    static const char* const keyPath[] = {"configuration", "light", "mode", "key", nullptr};
+    const pugi::xml_node zone = firstOnPath(zonePath);
     const QString modeIndex = text(mode, "index");
     if (!modeIndex.isEmpty() && takesModeNumber(deviceKey))
         write(text(zone, "index"), decimalForm(modeIndex), text(zone, "length"));
@@ -42,7 +42,7 @@ property_applier::after property_applier::light(pugi::xml_node mode)
     const QString name = text(mode, "name");
     if (name == QLatin1String("Default")) {
         // The first marked key of any mode: the page marks one key at a time.
-        const pugi::xml_node key = first(keyQuery);
+        const pugi::xml_node key = firstOnPath(keyPath, "set");
         if (const auto packet = defaultModePacket(text(key, "name"), text(key, "value"), true))
             write(text(key, "index"), *packet, text(key, "length"));
     } else if (name == QLatin1String("LightUp")) {
@@ -70,12 +70,12 @@ void property_applier::perKeyLightTable(pugi::xml_node mode)
 
 property_applier::after property_applier::lightLeft(pugi::xml_node mode)
 {
-    static const pugi::xpath_query zoneQuery("/configuration/lightLeft");
-    static const pugi::xpath_query keyQuery("/configuration/lightLeft/mode/key[@action='set']");
-    const pugi::xml_node zone = first(zoneQuery);
+    static const char* const zonePath[] = {"configuration", "lightLeft", nullptr};
+    static const char* const keyPath[] = {"configuration", "lightLeft", "mode", "key", nullptr};
+    const pugi::xml_node zone = firstOnPath(zonePath);
     write(text(zone, "index"), decimalForm(text(mode, "index")), text(zone, "length"));
     if (text(mode, "name") == QLatin1String("Default")) {
-        const pugi::xml_node key = first(keyQuery);
+        const pugi::xml_node key = firstOnPath(keyPath, "set");
         if (const auto packet = defaultModePacket(text(key, "name"), text(key, "value"), false))
             write(text(key, "index"), *packet, text(key, "length"));
     }
