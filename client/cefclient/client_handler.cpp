@@ -38,8 +38,11 @@ ClientHandler::ClientHandler(bool useViews, const QString& appFolder, QWebEngine
     if (!devMode_) {
         const QString path = appFolder_ + QStringLiteral("/theme.pak");
         qDebug("theme package: %s", qPrintable(path));
-        if (!themePackage_.load(path))
+        if (!themePackage_.load(path)) {
+            qWarning("Application Error: theme package %s could not be read: local pages are not served",
+                     qPrintable(path));
             logPrintf("theme package %s could not be read: local pages are not served\n", qPrintable(path));
+        }
     }
 
     schemeHandler_ = std::make_unique<LocalSchemeHandler>(this);

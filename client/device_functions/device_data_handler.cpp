@@ -1,7 +1,12 @@
 #include "device_functions/device_data_handler.h"
 
+#include "common/page_events.h"
 #include "device_functions/device_map.h"
+#include "device_functions/device_scan.h"
 
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutexLocker>
 #include <QThread>
 #include <QThreadPool>
@@ -113,4 +118,18 @@ void device_data_handler::slot_writeDevice(QString, QString, QString, QString, Q
         // request is refused rather than reported as done.
     }
     emit SigcallbackReasult(result);
+}
+
+void device_data_handler::sendDeviceStatus(const unsigned char* report)
+{
+    qDebug() << 123;
+    QJsonObject status{{"DeviceStatus", -1}, {"CurDpi", -1}};
+    if (report[2] == 2) {
+        status["CurDpi"] = QString::number(report[3], 16);
+    } else if (report[2] == 3) {
+        status["DeviceStatus"] = report[3];
+        setAuxiliaryInterfaceFlag(report[3] == 1);
+    }
+    if (PageEventSink* sink = clientHandler())
+        sink->sendDeviceData(QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Compact)));
 }

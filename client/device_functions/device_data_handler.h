@@ -52,6 +52,11 @@ public:
     // file cannot be opened for reading (property_applier_screen.cpp).
     static QString fileMd5Hex(const QString& path);
 
+    // Reports a device status report to the page as "OnDeviceData": the
+    // current DPI (byte 2 == 2) or the device status (byte 2 == 3, which
+    // also sets the auxiliary interface flag). Nothing calls it yet.
+    void sendDeviceStatus(const unsigned char* report);
+
 signals:
     void SigcallbackReasult(bool);
 

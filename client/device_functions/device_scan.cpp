@@ -166,10 +166,12 @@ bool auxiliaryInterfaceFlag()
     return auxiliaryFlag;
 }
 
-void resetAuxiliaryInterfaceFlag()
+void resetAuxiliaryInterfaceFlag() { setAuxiliaryInterfaceFlag(false); }
+
+void setAuxiliaryInterfaceFlag(bool on)
 {
     QMutexLocker lock(&scanLock);
-    auxiliaryFlag = false;
+    auxiliaryFlag = on;
 }
 
 DeviceMap DeviceFunctions::scanDevices()

@@ -21,3 +21,5 @@ DeviceMap scanDeviceTable(const DeviceTable& table, const std::function<bool()>&
 // while the program runs. The reset is for tests.
 bool auxiliaryInterfaceFlag();
 void resetAuxiliaryInterfaceFlag();
+// Set from a device status report (device_data_handler::sendDeviceStatus).
+void setAuxiliaryInterfaceFlag(bool on);

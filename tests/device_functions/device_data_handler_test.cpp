@@ -1,6 +1,8 @@
 #include "device_functions/device_data_handler.h"
 
 #include "device_functions/device_map.h"
+#include "device_functions/device_scan.h"
+#include "recording_page_events.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,33 @@ TEST_F(DispatcherTest, NineTextSlotAnswersThroughTheSignalAndFreesTheLock)
                                           Q_ARG(QString, t[7]), Q_ARG(QString, t[8])));
     EXPECT_EQ(results, QVector<bool>{false}) << "the download is not built: it must not report success";
     EXPECT_EQ(dispatched(request({"sync"})), "applySyncLighting") << "the slot left the apply lock held";
+}
+
+// A status report reaches the page as one compact JSON text; only a status
+// report moves the auxiliary interface flag.
+TEST_F(DispatcherTest, DeviceStatusReportsReachThePage)
+{
+    struct Case {
+        unsigned char type, value;
+        bool flagBefore;
+        const char* json;
+        bool flagAfter;
+    } cases[] = {
+        {2, 0x1f, true, R"({"CurDpi":"1f","DeviceStatus":-1})", true},
+        {3, 1, false, R"({"CurDpi":-1,"DeviceStatus":1})", true},
+        {3, 2, true, R"({"CurDpi":-1,"DeviceStatus":2})", false},
+        {7, 1, true, R"({"CurDpi":-1,"DeviceStatus":-1})", true},
+    };
+    for (const Case& c : cases) {
+        RecordingPageEvents page;
+        setAuxiliaryInterfaceFlag(c.flagBefore);
+        const unsigned char report[8] = {0, 0, c.type, c.value};
+        handler->sendDeviceStatus(report);
+        ASSERT_EQ(page.events().size(), 1);
+        EXPECT_EQ(page.events()[0], (RecordedPageEvent{"OnDeviceData", {c.json}})) << int(c.type);
+        EXPECT_EQ(auxiliaryInterfaceFlag(), c.flagAfter) << int(c.type) << "," << int(c.value);
+    }
+    resetAuxiliaryInterfaceFlag();
 }
 
 }  // namespace
