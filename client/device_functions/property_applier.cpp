@@ -65,25 +65,12 @@ bool sameText(const char* a, const char* b)
     return *a == *b;
 }
 
-// The first "action" attribute of an element ("" when missing), looked for
-// without a call per attribute name: a button carries ten attributes and
-// seldom an action.
-const char* actionOf(pugi::xml_node element)
-{
-    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        const char* name = attribute.name();
-        if (name[0] == 'a' && sameText(name, "action"))
-            return attribute.value();
-    }
-    return "";
-}
-
-// Whether any "action" attribute of an element is action.
+// Whether any "action" attribute of an element is action, as a path's
+// [@action='...'] test has it.
 bool hasAction(pugi::xml_node element, const char* action)
 {
     for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        const char* name = attribute.name();
-        if (name[0] == 'a' && sameText(name, "action") && sameText(attribute.value(), action))
+        if (sameText(attribute.name(), "action") && sameText(attribute.value(), action))
             return true;
     }
     return false;
@@ -121,7 +108,7 @@ void property_applier::run(const QString& request)
     std::vector<Candidate> scopes[scopeCount];
     for (int s = 0; s < scopeCount; ++s) {
         walkPath(document, paths[s], [&found = scopes[s]](pugi::xml_node element) {
-            const char* action = actionOf(element);
+            const char* action = element.attribute("action").value();
             if (*action)
                 found.push_back({element, element.attribute("name").value(), action});
             return false;
@@ -171,8 +158,10 @@ pugi::xml_node property_applier::first(const pugi::xpath_query& query) const
 bool property_applier::walkPath(pugi::xml_node parent, ChildPath path,
                                 const std::function<bool(pugi::xml_node)>& visit)
 {
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || !sameText(child.name(), *path))
+    // Only elements are steps of a path; a processing instruction may carry
+    // the same name.
+    for (pugi::xml_node child = parent.child(*path); child; child = child.next_sibling(*path)) {
+        if (child.type() != pugi::node_element)
             continue;
         if (path[1] ? walkPath(child, path + 1, visit) : visit(child))
             return true;
