@@ -103,6 +103,12 @@ struct Setup {
         handler->loadKeyCodeTable(QStringLiteral(":/drive/D2.0"));
         device = new DeviceFunctions;
     }
+    // The handler's thread must end before its QThread goes at exit.
+    ~Setup()
+    {
+        thread.quit();
+        thread.wait();
+    }
 };
 
 Setup& setup()
