@@ -7,6 +7,10 @@
 // The page writes its messages into the "inbox" property: a method call over
 // the channel always costs a reply message as well, a property write does not,
 // and the page never needs a reply beyond the answers and events below.
+// Nothing reaches the page through property updates: its channel never says
+// it is ready for them (page_bridge.js), which keeps the channel from polling
+// for changed properties while the program is idle. Signals are the only way
+// to the page.
 #include "cefclient/query_callback.h"
 
 #include <QHash>

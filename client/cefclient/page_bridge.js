@@ -165,7 +165,23 @@
         };
 
         if (typeof qt !== 'undefined' && qt.webChannelTransport && typeof QWebChannel === 'function') {
-            new QWebChannel(qt.webChannelTransport, function (channel) {
+            // The channel tells the native side each time it is ready for
+            // property updates, and from then on the native side looks for
+            // changed properties every 50 ms for as long as the page lives,
+            // waking the idle program twenty times a second. The bridge has
+            // no property for the page to read, so that notice is kept back.
+            var wire = qt.webChannelTransport;
+            var readyNotice = JSON.stringify({type: QWebChannelMessageTypes.idle});
+            var transport = {
+                send: function (data) {
+                    if (data !== readyNotice)
+                        wire.send(data);
+                }
+            };
+            wire.onmessage = function (message) {
+                transport.onmessage(message);
+            };
+            new QWebChannel(transport, function (channel) {
                 var bridge = channel.objects.ravelinBridge;
                 if (!bridge)
                     return;

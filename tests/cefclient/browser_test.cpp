@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -157,6 +159,25 @@ TEST_F(BrowserTest, WithoutAListenerARequestGetsNoAnswer)
     ASSERT_TRUE(waitForLog("top:ok:after"));
     EXPECT_FALSE(pageLog().contains("top:ok:lost"));
     EXPECT_EQ(dispatcher.requests, QStringList{"echo:after"});
+}
+
+// The idle program must not wake up for the bridge: once the page's channel
+// reports itself ready for property updates, the native side polls for them
+// on a timer until the page goes.
+TEST_F(BrowserTest, AQuietBridgeRunsNoTimer)
+{
+    // Answered after everything the page sent while it started up.
+    runJs("ask('top', 'echo:end')");
+    ASSERT_TRUE(waitForLog("top:ok:end"));
+    QWebChannel* channel = view->page()->webChannel();
+    ASSERT_NE(channel, nullptr);
+    QObjectList bridge = channel->findChildren<QObject*>();
+    bridge << channel;
+    for (QObject* registered : channel->registeredObjects())
+        bridge << registered;
+    for (QObject* object : qAsConst(bridge))
+        EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(object).isEmpty())
+            << object->metaObject()->className() << " runs a timer";
 }
 
 TEST_F(BrowserTest, WindowRequestsAreHandledByTheBridge)
