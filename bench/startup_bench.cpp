@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -37,6 +38,7 @@
 namespace {
 
 const char* const kStartUrl = "ravelin://portal/local/Halvard/client.html";
+const char* const kHideTitle = "ravelin-bench-hide";
 
 // ---- the baseline process: a bare view, the package served as it is
 
@@ -71,6 +73,12 @@ int runBaseline(int argc, char** argv)
     QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(ClientApp::kScheme, &handler);
     QWebEngineView view;
     view.resize(1200, 800);
+    // A page may not close a window it did not open, so the bench asks the
+    // bare view to hide through the page's title.
+    QObject::connect(view.page(), &QWebEnginePage::titleChanged, &view, [&view](const QString& title) {
+        if (title == QLatin1String(kHideTitle))
+            view.hide();
+    });
     view.load(QUrl(kStartUrl));
     view.show();
     return app.exec();
@@ -221,10 +229,15 @@ void BM_IdleTenSeconds(benchmark::State& state)
                 stop(run);
                 return;
             }
+            // Painting goes on for a while after the load end, and a view
+            // hidden in the middle of it leaves the web engine's compositor
+            // ticking at 60 Hz, in the bare view as much as in the program:
+            // hide once the page has settled.
+            idleFor(run.process, 1500);
             // Hidden window: the program's own "close" hides it; the bare
-            // view is hidden the same way.
-            run.page.evaluate(isBaseline ? "window.close(); 'hidden'"
-                                         : "ClientRequest({request: JSON.stringify({FuncName: 'CloseX'})}); 'hidden'",
+            // view hides itself when the page asks.
+            run.page.evaluate(isBaseline ? QString("document.title = '%1'; 'hidden'").arg(kHideTitle)
+                                         : QString("ClientRequest({request: JSON.stringify({FuncName: 'CloseX'})}); 'hidden'"),
                               QDeadlineTimer(10000));
             idleFor(run.process, 1000);
             const ProcessCost before = costOf(run.process.processId());
