@@ -83,6 +83,9 @@ struct Golden {
     std::string request = "";    // the whole request, in place of usbId + body
 };
 
+// Failure messages name the row instead of dumping its bytes.
+void PrintTo(const Golden& row, std::ostream* out) { *out << row.name; }
+
 std::vector<Golden> goldenRows()
 {
     const std::string lightDefault = "<light index=\"160\" length=\"1\"><mode index=\"3\" name=\"Default\" length=\"1\" "
