@@ -53,6 +53,8 @@ struct CommandCase {
     QStringList calls;
 };
 
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.request; }
+
 const CommandAnswer kNone = CommandAnswer::none();
 
 class PageCommandsTest : public ::testing::TestWithParam<CommandCase> {

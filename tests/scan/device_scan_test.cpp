@@ -66,6 +66,8 @@ struct ScanCase {
     const char* expected;
 };
 
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+
 class DeviceScanTest : public ::testing::TestWithParam<ScanCase> {
 protected:
     void SetUp() override { resetAuxiliaryInterfaceFlag(); }
