@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,41 @@ TEST_F(LogRingTest, WrapsAcrossTheEndAfterDrains)
     second[29999] = 'z';
     logRingAppend(second.data(), 30000);
     EXPECT_EQ(drain(), second);
+}
+
+// However the appends fall (one text longer than the ring, several that
+// overflow it together, across the ring's end), a drain returns the newest
+// 63,999 bytes of what came in since the last drain, in order.
+TEST_F(LogRingTest, OverflowKeepsTheNewestBytesWhateverTheAppends)
+{
+    struct Case {
+        const char* what;
+        int drainedFirst;  // appended and drained before, to move the indices on
+        std::vector<int> appends;
+    } cases[] = {
+        {"one text longer than the ring", 0, {70000}},
+        {"two texts that overflow together", 0, {40000, 30000}},
+        {"one byte too many", 0, {63999, 1}},
+        {"exactly full", 0, {1, 63998}},
+        {"across the end, overflowing", 50000, {20000, 50000}},
+        {"across the end, longer than the ring", 63000, {100, 130000}},
+    };
+    for (const Case& c : cases) {
+        logRingReset();
+        std::string filler(c.drainedFirst, 'f');
+        logRingAppend(filler.data(), c.drainedFirst);
+        EXPECT_EQ(drain().size(), filler.size()) << c.what;
+        std::string sent;
+        for (int count : c.appends) {
+            std::string text;
+            for (int i = 0; i < count; ++i)
+                text.push_back(static_cast<char>('!' + (sent.size() + text.size()) % 90));
+            logRingAppend(text.data(), count);
+            sent += text;
+        }
+        const size_t kept = std::min<size_t>(sent.size(), kLogRingSize - 1);
+        EXPECT_EQ(drain(), sent.substr(sent.size() - kept)) << c.what;
+    }
 }
 
 TEST_F(LogRingTest, SmallBuffersCopyAtMostSizeMinusOne)

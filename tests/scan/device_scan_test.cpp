@@ -165,6 +165,19 @@ TEST(DeviceScanStateTest, FlagOutlivesScanAndLibrariesAreAskedOnlyForTheirInterf
     resetAuxiliaryInterfaceFlag();
 }
 
+// A stored count beyond what the table holds is cut to its 127 entries.
+TEST(DeviceScanStateTest, CountAbove127IsCutTo127)
+{
+    std::vector<Entry> entries(rvl::kDeviceTableEntries, Entry{""});
+    entries.back().path = "hid#vid_1234&pid_abcd&col01#last";
+    DeviceTable table = tableOf(entries);
+    table.data()[0] = 0xFF;
+    table.data()[1] = 0xFF;
+    ASSERT_EQ(table.count(), rvl::kDeviceTableEntries);
+    EXPECT_EQ(text(scanDeviceTable(table, nullptr, nullptr)),
+              R"({"1234ABCD":{"DevicePath":"hid#vid_1234&pid_abcd&col01#last","Version":"1234ABCD"}})");
+}
+
 // A text that fills its whole field has no NUL: reading stops at the field's end.
 TEST(DeviceScanStateTest, FullWidthFieldsEndAtTheirWidth)
 {
