@@ -1,6 +1,5 @@
 #include "device_functions/device_functions.h"
 
-#include "device_functions/device_map.h"
 #include "device_functions/hid_session.h"
 #include "device_functions/kb_handler.h"
 #include "device_functions/ms_handler.h"
@@ -10,7 +9,6 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 using namespace rvl;

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -65,6 +66,12 @@ const DevicePatterns& patterns()
 }
 
 bool matches(const QRegularExpression& pattern, const QString& path) { return pattern.match(path).hasMatch(); }
+
+bool matchesAny(const std::vector<QRegularExpression>& patterns, const QString& path)
+{
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const QRegularExpression& pattern) { return matches(pattern, path); });
+}
 
 void file(DeviceMap& map, const QString& key, const QJsonObject& record)
 {
@@ -132,10 +139,7 @@ DeviceMap scanDeviceTable(const DeviceTable& table, const std::function<bool()>&
             special("0c458075");
             continue;
         }
-        bool family = false;
-        for (const QRegularExpression& pattern : p.family)
-            family = family || matches(pattern, path);
-        if (family) {
+        if (matchesAny(p.family, path)) {
             QJsonObject record = familyRecord(table, i, path);
             const QString version = record.value("Version").toString();
             file(result, version, record);
@@ -148,10 +152,8 @@ DeviceMap scanDeviceTable(const DeviceTable& table, const std::function<bool()>&
         if (matches(p.auxiliary2001, path))
             continue;
         const QString upper = path.toUpper();
-        bool excluded = false;
-        for (const QString& exclusion : p.exclusions)
-            excluded = excluded || upper.contains(exclusion);
-        if (excluded)
+        if (std::any_of(p.exclusions.begin(), p.exclusions.end(),
+                        [&](const QString& exclusion) { return upper.contains(exclusion); }))
             continue;
         QString id;
         if (collectionId(path, &id))

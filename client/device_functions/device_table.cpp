@@ -16,9 +16,7 @@ QString fieldText(const unsigned char* at, int size)
 
 DeviceTable::DeviceTable() : bytes_(kDeviceTableSize, 0) {}
 
-int DeviceTable::storedCount() const { return bytes_[0] | (bytes_[1] << 8); }
-
-int DeviceTable::count() const { return std::min(storedCount(), kDeviceTableEntries); }
+int DeviceTable::count() const { return std::min(bytes_[0] | (bytes_[1] << 8), kDeviceTableEntries); }
 
 const unsigned char* DeviceTable::entry(int i) const
 {

@@ -16,8 +16,7 @@ public:
     const unsigned char* data() const { return bytes_.data(); }
     static constexpr int size() { return rvl::kDeviceTableSize; }
 
-    // The entry count as stored (may exceed what fits) and as read (at most 127).
-    int storedCount() const;
+    // The entry count as read: the stored count, cut to the 127 that fit.
     int count() const;
 
     // Fields of entry i (0 <= i < 127).
@@ -29,9 +28,9 @@ public:
     int connectStatus(int i) const;
     QString devicePath(int i) const;
 
+private:
     const unsigned char* entry(int i) const;
 
-private:
     std::vector<unsigned char> bytes_;
 };
 

@@ -11,14 +11,12 @@ using namespace rvl;
 QMutex devices_handler::tarnlinkLock;
 
 namespace {
+
 // Instances are made and dropped on several threads (the dispatcher's pool,
 // firmware updates). Racing loads and unloads of the same file have left
 // Qt's record of the library unreleased, so they go one at a time. Never
 // held together with tarnlinkLock.
 QMutex libraryLoadLock;
-}  // namespace
-
-namespace {
 
 QMutex folderMutex;  // guards libraryFolderOverride
 QString libraryFolderOverride;

@@ -81,8 +81,6 @@ public:
     // UpdateVersion(path, 2, 17); true when not 0.
     bool UpdateVersion(const QString& path);
 
-    // Which entries resolved (tests, diagnostics).
-    const TarnlinkEntryTable& entries() const { return entries_; }
     bool isLoaded() const { return library_.isLoaded(); }
 
 signals:

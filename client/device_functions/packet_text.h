@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-constexpr int kPacketTextMaxItems = 2048;
-
 // An item read the way C's strtol reads base 16 into a 32-bit long: leading
 // blanks, an optional sign, an optional 0x/0X, hex digits up to the first
 // other character; out of range clamps to INT32_MAX / INT32_MIN. No digits: 0.
