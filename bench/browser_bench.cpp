@@ -68,11 +68,11 @@ void BM_ThemePackageLoad(benchmark::State& state)
 {
     QTemporaryDir src;
     quint32 seed = 12345;
+    QDir(src.path()).mkpath("Halvard");
     for (int f = 0; f < 80; ++f) {
         QByteArray bytes(256 * 1024, Qt::Uninitialized);
         for (char& c : bytes)
             c = char((seed = seed * 1103515245u + 12345u) >> 24);
-        QDir(src.path()).mkpath("Halvard");
         QFile file(src.filePath(QString("Halvard/f%1.bin").arg(f)));
         file.open(QIODevice::WriteOnly);
         file.write(bytes);

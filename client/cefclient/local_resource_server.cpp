@@ -99,8 +99,7 @@ ResourceAnswer LocalResourceServer::GetResourceHandler(const Context& ctx, const
         r.truncate(query);
     const QString d = ctx.themeRoot + QLatin1Char('/') + r;
     const QString kind = u.right(4);
-    const ThemePackage empty;
-    const ThemePackage& package = ctx.package ? *ctx.package : empty;
+    auto entry = [&ctx](const QString& path) { return ctx.package ? ctx.package->file(path) : QByteArray(); };
 
     if (kind == QLatin1String(".png") || kind == QLatin1String(".gif")) {
         if (r.contains(QLatin1String("screen_"))) {
@@ -111,7 +110,7 @@ ResourceAnswer LocalResourceServer::GetResourceHandler(const Context& ctx, const
             a.body = imageAsPng(containedPath(ctx.themeRoot, r, true));
         } else {
             r = decode(r);
-            a.body = package.file(r);
+            a.body = entry(r);
             if (a.body.isEmpty())
                 return a;
         }
@@ -125,7 +124,7 @@ ResourceAnswer LocalResourceServer::GetResourceHandler(const Context& ctx, const
         if (ctx.devMode) {
             a.body = fileBytes(containedPath(ctx.themeRoot, r, true));
         } else {
-            a.body = package.file(decode(r));
+            a.body = entry(decode(r));
             if (a.body.isEmpty())
                 return a;
         }
@@ -141,7 +140,7 @@ ResourceAnswer LocalResourceServer::GetResourceHandler(const Context& ctx, const
         const QString path = containedPath(ctx.themeRoot, r, false);
         a.body = path.isEmpty() ? QByteArray() : readTextFile(path);
     } else {
-        a.body = package.file(r);
+        a.body = entry(r);
     }
     if (a.body.isEmpty())
         return a;

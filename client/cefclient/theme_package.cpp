@@ -78,7 +78,6 @@ bool ThemePackage::load(const QString& path)
     if (!fieldIs(h.magic, 6, "DBPAK") || h.entryCount <= 0 || !fieldIs(h.version, 4, "1.0"))
         return false;
     header_ = h;
-    const QByteArray plainHeader = storage.left(kHeaderSize);
 
     // Directory and data share one step, so everything behind the header is
     // unscrambled as it is read, a cache-sized piece at a time; the entries
@@ -125,12 +124,11 @@ bool ThemePackage::load(const QString& path)
         if (begin >= kHeaderSize) {
             bytes = QByteArray::fromRawData(storage.constData() + begin, int(n));
         } else {
-            // Data that starts inside the header: those bytes were stored as
-            // they are, and take the step like any other data byte.
+            // Data that starts inside the header: the header was left as
+            // stored, so its bytes take the step here like any other data byte.
             bytes = storage.mid(int(begin), int(n));
             const int inHeader = int(qMin<qint64>(n, kHeaderSize - begin));
-            unscrambleInto(bytes.data(), reinterpret_cast<const uchar*>(plainHeader.constData()) + begin, inHeader,
-                           h.mode, h.key);
+            unscrambleInto(bytes.data(), reinterpret_cast<const uchar*>(bytes.constData()), inHeader, h.mode, h.key);
         }
         files_.insert(entryKey(e.name, baseName), bytes);
     }

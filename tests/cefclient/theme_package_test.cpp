@@ -163,6 +163,15 @@ TEST(ThemePackage, DamagedPackagesAreRefusedOrCutShort)
     }
     ThemePackage missing;
     EXPECT_FALSE(missing.load(dir.filePath("none.pak")));
+
+    // Data may start anywhere, inside the header too: the header's bytes are
+    // stored as they are, yet as data they take the step like the rest.
+    QByteArray intoHeader = good;
+    putU32(intoHeader, 20 + 200, 6, 0x21);
+    putU32(intoHeader, 20 + 204, 16, 0x21);
+    ThemePackage p;
+    ASSERT_TRUE(p.load(writeFile(dir, "theme.pak", intoHeader)));
+    EXPECT_EQ(p.file("a.txt").toHex(), "e000dfdf0000") << "mode 1, key 0x21, then the first record's reserved bytes";
 }
 
 }  // namespace
