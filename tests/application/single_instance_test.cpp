@@ -1,11 +1,11 @@
 #include "application/single_instance.h"
 #include "common/log_ring.h"
 #include "qt_print.h"
+#include "tests/cefclient/wait_for.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -20,18 +20,13 @@
 namespace {
 
 // Runs the event loop until done() holds; fails with what was awaited after
-// five seconds of no progress.
+// five seconds.
 bool waitFor(const std::function<bool()>& done, const char* what)
 {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            ADD_FAILURE() << "timed out waiting for " << what;
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
+    if (::waitFor(done, 5000))
+        return true;
+    ADD_FAILURE() << "timed out waiting for " << what;
+    return false;
 }
 
 QString pidReply() { return QString("RES:%1;").arg(QCoreApplication::applicationPid()); }
@@ -83,6 +78,14 @@ protected:
         waitFor([&] { return (request += peer->readAll()) == "CMD:show;"; }, "the show command");
         EXPECT_EQ(request, "CMD:show;");
         return peer;
+    }
+
+    // The later instance ended its hand-over once and never served.
+    void expectOneQuit(const char* what)
+    {
+        waitFor([this] { return quits_ > 0; }, what);
+        EXPECT_EQ(quits_, 1);
+        EXPECT_FALSE(serving_);
     }
 
     QTemporaryDir dir_;
@@ -151,9 +154,7 @@ TEST_F(SingleInstanceTest, LaterInstanceQuitsOnTheWholeReply)
     EXPECT_EQ(quits_, 0) << "half a reply must not end the hand-over";
     peer->write("34;");
     peer->flush();
-    waitFor([&] { return quits_ > 0; }, "the later instance to quit");
-    EXPECT_EQ(quits_, 1);
-    EXPECT_FALSE(serving_);
+    expectOneQuit("the later instance to quit");
     EXPECT_TRUE(logText().contains("show command response received, pid = 1234"));
 }
 
@@ -166,9 +167,7 @@ TEST_F(SingleInstanceTest, LaterInstanceQuitsWhenTheRunningOneGoesAway)
     QLocalSocket* peer = acceptShowCommand(running);
     ASSERT_TRUE(peer);
     peer->disconnectFromServer();
-    waitFor([&] { return quits_ > 0; }, "the later instance to quit");
-    EXPECT_EQ(quits_, 1);
-    EXPECT_FALSE(serving_);
+    expectOneQuit("the later instance to quit");
 }
 
 // A running instance that never answers: the later one gives up instead of
@@ -181,9 +180,7 @@ TEST_F(SingleInstanceTest, LaterInstanceGivesUpWithoutReply)
     SingleInstance instance;
     instance.setReplyTimeout(20);
     startHandingOver(instance);
-    waitFor([&] { return quits_ > 0; }, "the later instance to give up");
-    EXPECT_EQ(quits_, 1);
-    EXPECT_FALSE(serving_);
+    expectOneQuit("the later instance to give up");
     EXPECT_TRUE(logText().contains("Application Error: no response to show command within 20 ms, quiting.."));
 }
 
