@@ -11,6 +11,7 @@
 #include "cefclient/client_app.h"
 #include "cefclient/theme_package.h"
 #include "tests/application/devtools_client.h"
+#include "tests/application/program_environment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,6 @@
 #include <QJsonArray>
 #include <QMimeDatabase>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -94,13 +94,6 @@ struct Run {
     DevToolsClient page;
 };
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
 QUrl pageSocket(Run& run, QDeadlineTimer deadline)
 {
     return DevToolsClient::findPage(
@@ -112,18 +105,9 @@ QUrl pageSocket(Run& run, QDeadlineTimer deadline)
 // its start page has loaded; false when it did not within a minute.
 bool startAndLoad(Run& run, bool baseline)
 {
-    for (const char* sub : {"home", "cache", "config", "run"})
-        QDir(run.dir.path()).mkpath(sub);
-    QFile::setPermissions(run.dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    run.port = freePort();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", run.dir.filePath("home"));
-    env.insert("XDG_CACHE_HOME", run.dir.filePath("cache"));
-    env.insert("XDG_CONFIG_HOME", run.dir.filePath("config"));
-    env.insert("XDG_RUNTIME_DIR", run.dir.filePath("run"));
+    run.port = freeLocalPort();
+    QProcessEnvironment env = programEnvironment(run.dir.path());
     env.insert("RAVELIN_DEVICES", RAVELIN_SOURCE_DIR "/resources/demo/devices.json");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("QT_QUICK_BACKEND", "software");
     env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QString("127.0.0.1:%1").arg(run.port));
     run.process.setProcessEnvironment(env);
     run.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -155,6 +139,16 @@ void stop(Run& run)
     if (!run.process.waitForFinished(10000))
         run.process.kill();
     run.process.waitForFinished(5000);
+}
+
+// startAndLoad, or the benchmark marked as failed and the process ended.
+bool startOrSkip(benchmark::State& state, Run& run, bool baseline)
+{
+    if (startAndLoad(run, baseline))
+        return true;
+    state.SkipWithError("start page did not load");
+    stop(run);
+    return false;
 }
 
 struct ProcessCost {
@@ -202,11 +196,8 @@ void BM_StartUpToLoadEnd(benchmark::State& state)
         // Alternating rounds, so that a slower moment of the machine hits both.
         for (bool isBaseline : {true, false}) {
             Run run;
-            if (!startAndLoad(run, isBaseline)) {
-                state.SkipWithError("start page did not load");
-                stop(run);
+            if (!startOrSkip(state, run, isBaseline))
                 return;
-            }
             (isBaseline ? baseline : program) += loadEndMs(run);
             stop(run);
         }
@@ -224,11 +215,8 @@ void BM_IdleTenSeconds(benchmark::State& state)
         ProcessCost cost[2];
         for (bool isBaseline : {true, false}) {
             Run run;
-            if (!startAndLoad(run, isBaseline)) {
-                state.SkipWithError("start page did not load");
-                stop(run);
+            if (!startOrSkip(state, run, isBaseline))
                 return;
-            }
             // Painting goes on for a while after the load end, and a view
             // hidden in the middle of it leaves the web engine's compositor
             // ticking at 60 Hz, in the bare view as much as in the program:

@@ -2,16 +2,15 @@
 // configuration change that reaches the device library's journal and comes
 // back to the page, and a second instance that hands over.
 #include "devtools_client.h"
+#include "program_environment.h"
 #include "qt_print.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 namespace {
@@ -39,27 +38,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        for (const char* sub : {"home", "cache", "config", "run"})
-            QDir(dir_.path()).mkpath(sub);
-        QFile::setPermissions(dir_.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile scenario(dir_.filePath("devices.json"));
         ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
         scenario.write(kScenario);
         scenario.close();
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        port_ = probe.serverPort();
-        probe.close();
+        port_ = freeLocalPort();
+        ASSERT_NE(port_, 0);
 
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("HOME", dir_.filePath("home"));
-        env_.insert("XDG_CACHE_HOME", dir_.filePath("cache"));
-        env_.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
-        env_.insert("XDG_RUNTIME_DIR", dir_.filePath("run"));
+        env_ = programEnvironment(dir_.path());
         env_.insert("RAVELIN_DEVICES", dir_.filePath("devices.json"));
         env_.insert("RAVELIN_TARNLINK_JOURNAL", dir_.filePath("journal.jsonl"));
-        env_.insert("QT_QPA_PLATFORM", "offscreen");
-        env_.insert("QT_QUICK_BACKEND", "software");
         env_.remove("DISPLAY");
         env_.remove("WAYLAND_DISPLAY");
     }
