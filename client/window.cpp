@@ -121,9 +121,8 @@ float Window::dpiStep() const
 float Window::screenFactor() const
 {
     QScreen* screen = primaryScreen();
-    const QSize desktop = screen ? screen->geometry().size() : QSize(1920, 1080);
-    const_cast<Window*>(this)->desktopSize_ = desktop;
-    return screenFactorFor(desktop.height());
+    desktopSize_ = screen ? screen->geometry().size() : QSize(1920, 1080);
+    return screenFactorFor(desktopSize_.height());
 }
 
 void Window::moveActiveWindow(int dx, int dy)

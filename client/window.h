@@ -85,7 +85,7 @@ private:
     void onSettingChange();
 
     QCefWebView* mainView_ = nullptr;
-    QSize desktopSize_;
+    mutable QSize desktopSize_;  // noted by every screenFactor call
     QPointer<PopWidget> currentPopup_;
     QPointer<PopWidget> activePopup_;
     QMap<QString, QPointer<PopWidget>> popupMap_;
