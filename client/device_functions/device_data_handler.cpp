@@ -74,8 +74,16 @@ void device_data_handler::slot_writeDevice(QString request)
             return;
         // Nobody waits for the run or reads its end.
         const quint64 ticket = nextTicket++;
-        QtConcurrent::run(QThreadPool::globalInstance(),
-                          [this, &row, request, ticket] { runApplier(row, request, ticket); });
+        try {
+            QtConcurrent::run(QThreadPool::globalInstance(),
+                              [this, &row, request, ticket] { runApplier(row, request, ticket); });
+        } catch (const std::bad_alloc&) {
+            // No task holds the ticket: hand it back, or every later run
+            // would wait for its turn for ever. Requests are placed on one
+            // thread, so no later ticket has been drawn in the meantime.
+            quint64 drawn = ticket + 1;
+            nextTicket.compare_exchange_strong(drawn, ticket);
+        }
     } catch (const pugi::xpath_exception&) {
     } catch (const std::bad_alloc&) {
     }

@@ -218,12 +218,15 @@ TEST_F(DispatcherTest, RunsNeverOverlap)
 }
 
 // Without a probe an applier that is not built leaves its requests unanswered
-// and unstarted.
+// and unstarted, and takes no turn that a later run would wait for.
 TEST_F(DispatcherTest, AbsentApplierDropsTheRequest)
 {
+    auto probe = handler->applierProbe;
     handler->applierProbe = nullptr;
     handler->slot_writeDevice(request({"sync"}));
     EXPECT_TRUE(runsFinish());
+    handler->applierProbe = probe;
+    EXPECT_EQ(dispatched(request({"sync"})), "applySyncLighting") << "the dropped request held up the next run";
 }
 
 TEST_F(DispatcherTest, NineTextSlotAnswersThroughTheSignalAndFreesTheLock)
