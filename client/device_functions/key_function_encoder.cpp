@@ -24,6 +24,20 @@ QString hexItem(qint64 n) {
     return n < 0 ? QLatin1Char('-') + QString::number(quint64(0) - quint64(n), 16) : QString::number(n, 16);
 }
 
+int nonEmptyItemCount(const QString& text) {
+    int count = 0;
+    bool inItem = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(',')) {
+            inItem = false;
+        } else if (!inItem) {
+            inItem = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
 QString leftModifierTask(const QString& word) {
     if (word == QLatin1String("Ctrl") || word == QLatin1String("Alt") ||
         word == QLatin1String("Shift") || word == QLatin1String("Win"))

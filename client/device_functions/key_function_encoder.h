@@ -16,3 +16,7 @@ QString leftModifierTask(const QString& word);
 // minus sign in front of a negative number ("-c" for -12), which the packet
 // conversion reads back as that negative number's low byte.
 QString hexItem(qint64 n);
+
+// How many non-empty ","-separated items a PacketText holds, counted in
+// place: the key records and the macro limit count items, not commas.
+int nonEmptyItemCount(const QString& text);

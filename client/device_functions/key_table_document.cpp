@@ -25,7 +25,8 @@ void forEachKey(const pugi::xml_document& table, Visit visit) {
 }  // namespace
 
 bool key_table_document::load(const QString& text) {
-    if (loaded && (text.isSharedWith(loadedText) || text == loadedText)) return loadedOk;
+    // Before the first load the document is what loading "" gives: empty.
+    if (text.isSharedWith(loadedText) || text == loadedText) return loadedOk;
 
     indexValid = false;
     firstKeyByTask.clear();
@@ -35,7 +36,6 @@ bool key_table_document::load(const QString& text) {
     // must see an empty table instead.
     if (!loadedOk) table.reset();
     loadedText = text;
-    loaded = true;
     rebuildIndex();
     return loadedOk;
 }

@@ -34,5 +34,4 @@ private:
     bool indexValid = false;
     QString loadedText;  // what table was parsed from (shares the caller's data)
     bool loadedOk = false;
-    bool loaded = false;
 };

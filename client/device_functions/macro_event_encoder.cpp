@@ -22,21 +22,6 @@ const EventName kEventNames[] = {
     {"延迟", "delay", false},      {"相对定位XY", "RelativeXY", false},
 };
 
-// The number of items a record text adds: its non-empty ","-separated parts.
-int itemCount(const QString& text) {
-    int count = 0;
-    bool inItem = false;
-    for (QChar ch : text) {
-        if (ch == QLatin1Char(',')) {
-            inItem = false;
-        } else if (!inItem) {
-            inItem = true;
-            ++count;
-        }
-    }
-    return count;
-}
-
 QString byteRecord(const char* head, qint64 value) {
     return QLatin1String(head) + hexItem(value % 256) + QLatin1Char(',') + hexItem(value / 256);
 }
@@ -71,10 +56,11 @@ MacroEventList device_data_handler::readMacroEvents(const QString& macroText) co
     for (const QString& piece : units.split(QLatin1Char(')'), Qt::SkipEmptyParts)) {
         const int open = piece.indexOf(QLatin1Char('('));
         if (open <= 0) continue;
-        const QString name = piece.left(open).trimmed();
+        // Compared as UTF-8 with the table's texts: one conversion a unit.
+        const QByteArray name = piece.left(open).trimmed().toUtf8();
         const QString argument = leftModifierTask(piece.mid(open + 1).trimmed());
         for (const EventName& known : kEventNames) {
-            if (name != QString::fromUtf8(known.text)) continue;
+            if (name != known.text) continue;
             const QString value = known.keyArgument ? keyCode(argument) : argument;
             if (!value.isEmpty()) events.append({QLatin1String(known.event), value});
             break;
@@ -102,7 +88,7 @@ QString device_data_handler::encodeMacroEvents(const QString& /*deviceKey*/,
         text += records;
         // Every record ends with ",", so the counts of the pieces add up to
         // the count of the whole text.
-        items += itemCount(records);
+        items += nonEmptyItemCount(records);
         if (items >= kMacroItemLimit) break;
     }
     return text;

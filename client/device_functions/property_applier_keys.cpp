@@ -5,6 +5,7 @@
 #include "device_functions/device_data_handler.h"
 #include "device_functions/device_functions.h"
 #include "device_functions/hid_session.h"
+#include "device_functions/key_function_encoder.h"
 #include "platform/sleep.h"
 
 namespace {
@@ -21,24 +22,6 @@ constexpr int kMacroItemCountMax = 255;
 constexpr int kKeyPauseMs = 100;
 // The property that reports the report rate after a 0x05 written to it.
 const QString kReportRateProperty = QStringLiteral("178");
-
-QString hex(int value) { return QString::number(value, 16); }
-
-// How many non-empty ","-separated items text holds, without building them.
-int nonEmptyItemCount(const QString& text)
-{
-    int count = 0;
-    bool inItem = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char(','))
-            inItem = false;
-        else if (!inItem) {
-            inItem = true;
-            ++count;
-        }
-    }
-    return count;
-}
 
 }  // namespace
 
@@ -80,9 +63,8 @@ property_applier::after property_applier::keySet(pugi::xml_node key)
                       items.size(), deviceKey.toUtf8().constData(), index.toUtf8().constData());
             return after::goesOn;
         }
-        functionText = (QStringList{QStringLiteral("0x04"), hex(kMacroProperty), hex(items.size()), QStringLiteral("0")} +
-                        items)
-                           .join(QLatin1Char(','));
+        const QStringList head{QStringLiteral("0x04"), hexItem(kMacroProperty), hexItem(items.size()), QStringLiteral("0")};
+        functionText = (head + items).join(QLatin1Char(','));
     }
 
     // Mouse-button functions (beginning 0x01) take neither delay nor routes.
@@ -94,8 +76,8 @@ property_applier::after property_applier::keySet(pugi::xml_node key)
         // Decimal digits on purpose: the device reads play type 12 as 0x12.
         QString::number(playType.toInt()),
         decimalForm(playCount),
-        mouseButton ? zero : hex(delay & 0xFF),
-        mouseButton ? zero : hex((delay >> 8) & 0xFF),
+        mouseButton ? zero : hexItem(delay & 0xFF),
+        mouseButton ? zero : hexItem((delay >> 8) & 0xFF),
         zero,
         mouseButton ? zero : decimalForm(text(key, "burttonroute")),
         QStringLiteral("0x00"),

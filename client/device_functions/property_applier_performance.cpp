@@ -1,21 +1,11 @@
 #include "device_functions/property_applier_performance.h"
 
+#include "device_functions/key_function_encoder.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cmath>
-
-namespace {
-
-// Qt writes a negative number in base 16 as its 64-bit two's complement, which
-// the byte conversion would clamp to 0xFF; with a sign the low byte survives
-// (-50 gives "-32", the byte 0xCE).
-QString signedHex(qint64 value)
-{
-    return value < 0 ? QLatin1Char('-') + QString::number(-value, 16) : QString::number(value, 16);
-}
-
-}  // namespace
 
 QStringList floatToHexPair(float x)
 {
@@ -33,7 +23,7 @@ QStringList floatToHexPair(float x)
     const qint64 hundredths = static_cast<qint64>(scaled);
     const qint64 integer = hundredths / 100;
     const qint64 fraction = hundredths % 100;
-    return {signedHex(fraction), signedHex(integer), QStringLiteral("0x00"),
+    return {hexItem(fraction), hexItem(integer), QStringLiteral("0x00"),
             QStringLiteral("0x00")};
 }
 
