@@ -325,14 +325,22 @@ Node mode(int index, const QString& name, const QString& length) {
     return node;
 }
 
+// A lighting zone with its own property and its mode 0 "Default", to which
+// the caller adds the zone's light keys.
+Node lightZone(const QString& name, const QString& index) {
+    Node zone = element(name);
+    zone.attr(QStringLiteral("value"), QStringLiteral("0"))
+        .attr(QStringLiteral("index"), index)
+        .attr(QStringLiteral("length"), QStringLiteral("1"));
+    zone.add(mode(0, QStringLiteral("Default"), QStringLiteral("1")));
+    return zone;
+}
+
 // light: mode 0 "Default" with the seven light keys, mode 1 "LightUp" with
 // one colour per key of the layout (none for mice), mode 2 "RGB".
 Node lightElement(const QVector<Node>& perKeyColours, const QString& lightMode) {
-    Node light = element(QStringLiteral("light"));
-    light.attr(QStringLiteral("value"), QStringLiteral("0"))
-        .attr(QStringLiteral("index"), QStringLiteral("160"))
-        .attr(QStringLiteral("length"), QStringLiteral("1"));
-    Node& defaults = light.add(mode(0, QStringLiteral("Default"), QStringLiteral("1")));
+    Node light = lightZone(QStringLiteral("light"), QStringLiteral("160"));
+    Node& defaults = light.children.first();
     const QString one = QStringLiteral("1");
     defaults.add(lightKey(QStringLiteral("LightSwitch"), 161, one, QStringLiteral("1")));
     defaults.add(lightKey(QStringLiteral("LightMode"), 162, one, lightMode));
@@ -348,11 +356,8 @@ Node lightElement(const QVector<Node>& perKeyColours, const QString& lightMode) 
 }
 
 Node lightLeftElement() {
-    Node left = element(QStringLiteral("lightLeft"));
-    left.attr(QStringLiteral("value"), QStringLiteral("0"))
-        .attr(QStringLiteral("index"), QStringLiteral("170"))
-        .attr(QStringLiteral("length"), QStringLiteral("1"));
-    Node& defaults = left.add(mode(0, QStringLiteral("Default"), QStringLiteral("1")));
+    Node left = lightZone(QStringLiteral("lightLeft"), QStringLiteral("170"));
+    Node& defaults = left.children.first();
     defaults.add(lightKey(QStringLiteral("LightMode"), 167, QStringLiteral("1"), QStringLiteral("1")));
     defaults.add(lightKey(QStringLiteral("LightSpeed"), 168, QStringLiteral("1"), QStringLiteral("3")));
     defaults.add(lightKey(QStringLiteral("LightRGB"), 169, QStringLiteral("3"), QStringLiteral("ff0000")));
