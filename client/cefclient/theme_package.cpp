@@ -23,21 +23,23 @@ bool fieldIs(const char* field, int size, const char* text)
     return n < size && std::memcmp(field, text, size_t(n)) == 0 && field[n] == 0;
 }
 
-void unscrambleInto(char* out, const uchar* in, qint64 n, quint8 mode, quint8 key)
+// Built twice, the loader picks the AVX2 form where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void unscrambleInto(char* out, const uchar* in, qint64 n,
+                                                                      quint8 mode, quint8 key)
 {
     const quint8 step = mode != 0 ? quint8(0u - key) : key;
-    // Sixteen bytes at a time: a 20 MB package then costs little more than
+    // 32 bytes at a time: a 20 MB package then costs little more than
     // reading it. Byte vectors wrap modulo 256 like the single bytes do.
-    typedef quint8 Bytes16 __attribute__((vector_size(16)));
-    Bytes16 steps;
-    for (int i = 0; i < 16; ++i)
+    typedef quint8 Bytes32 __attribute__((vector_size(32)));
+    Bytes32 steps;
+    for (int i = 0; i < 32; ++i)
         steps[i] = step;
     qint64 i = 0;
-    for (; i + 16 <= n; i += 16) {
-        Bytes16 v;
-        std::memcpy(&v, in + i, 16);
+    for (; i + 32 <= n; i += 32) {
+        Bytes32 v;
+        std::memcpy(&v, in + i, 32);
         v += steps;
-        std::memcpy(out + i, &v, 16);
+        std::memcpy(out + i, &v, 32);
     }
     for (; i < n; ++i)
         out[i] = char(quint8(in[i] + step));
