@@ -67,13 +67,18 @@ protected:
         instance.start();
     }
 
-    // The running instance's side of the hand-over: the later instance's
-    // connection, once its show command has arrived.
-    QLocalSocket* acceptShowCommand(QLocalServer& running)
+    // A later instance handing over to a raw running one; the running side's
+    // connection once the show command has arrived (null on failure).
+    QLocalSocket* handOverToRunning(SingleInstance& instance)
     {
-        if (!waitFor([&] { return running.hasPendingConnections(); }, "the later instance to connect"))
+        if (!running_.listen(name_)) {
+            ADD_FAILURE() << "cannot listen as the running instance";
             return nullptr;
-        QLocalSocket* peer = running.nextPendingConnection();
+        }
+        startHandingOver(instance);
+        if (!waitFor([&] { return running_.hasPendingConnections(); }, "the later instance to connect"))
+            return nullptr;
+        QLocalSocket* peer = running_.nextPendingConnection();
         QByteArray request;
         waitFor([&] { return (request += peer->readAll()) == "CMD:show;"; }, "the show command");
         EXPECT_EQ(request, "CMD:show;");
@@ -90,6 +95,7 @@ protected:
 
     QTemporaryDir dir_;
     QString name_;
+    QLocalServer running_;
     bool serving_ = false;
     int quits_ = 0;
     QStringList commands_;
@@ -141,11 +147,8 @@ TEST_F(SingleInstanceTest, ServerAnswersEachCompleteCommand)
 // has arrived.
 TEST_F(SingleInstanceTest, LaterInstanceQuitsOnTheWholeReply)
 {
-    QLocalServer running;
-    ASSERT_TRUE(running.listen(name_));
     SingleInstance instance;
-    startHandingOver(instance);
-    QLocalSocket* peer = acceptShowCommand(running);
+    QLocalSocket* peer = handOverToRunning(instance);
     ASSERT_TRUE(peer);
     peer->write("RES:12");
     peer->flush();
@@ -160,11 +163,8 @@ TEST_F(SingleInstanceTest, LaterInstanceQuitsOnTheWholeReply)
 
 TEST_F(SingleInstanceTest, LaterInstanceQuitsWhenTheRunningOneGoesAway)
 {
-    QLocalServer running;
-    ASSERT_TRUE(running.listen(name_));
     SingleInstance instance;
-    startHandingOver(instance);
-    QLocalSocket* peer = acceptShowCommand(running);
+    QLocalSocket* peer = handOverToRunning(instance);
     ASSERT_TRUE(peer);
     peer->disconnectFromServer();
     expectOneQuit("the later instance to quit");
