@@ -35,10 +35,9 @@ QString originOf(const QString& url)
 
 }  // namespace
 
-QString Window::startUrl(const QString& brand)
+QString Window::startUrl(const QString& portalRootUrl, const QString& brand)
 {
-    return LocalResourceServer::portalBaseUrl(LocalResourceServer::loadSettings().portalRootUrl) + brand
-        + "/client.html";
+    return LocalResourceServer::portalBaseUrl(portalRootUrl) + brand + "/client.html";
 }
 
 Window::Window(QWidget* parent) : QWidget(parent), commands_(*this)
@@ -62,16 +61,20 @@ Window::Window(QWidget* parent) : QWidget(parent), commands_(*this)
     setAutoFillBackground(true);
 
     setActiveDeviceMap(&deviceMap_);
-    const QString portalRoot = LocalResourceServer::loadSettings().portalRootUrl;
+    // The client read the settings when it was made; without one (never in
+    // the program) the window reads them itself.
+    ClientHandler* client = ClientHandler::current();
+    const QString portalRoot =
+        client ? client->settings().portalRootUrl : LocalResourceServer::loadSettings().portalRootUrl;
     commands_.setAllowedOrigins({originOf(portalRoot)});
-    if (ClientHandler* client = ClientHandler::current()) {
+    if (client) {
         client->setDispatcher(this);
         client->setHostWindow(this);
     }
 
     mainView_ = new QCefWebView(this);
     mainView_->resize(size());
-    mainView_->loadUrl(QUrl(startUrl(brand_)));
+    mainView_->loadUrl(QUrl(startUrl(portalRoot, brand_)));
 
     createDeviceHandler();
     deviceFunctions_ = new DeviceFunctions();

@@ -31,7 +31,7 @@ public:
     ~Window() override;
 
     // The start page: <portal base URL> + brand + "/client.html".
-    static QString startUrl(const QString& brand);
+    static QString startUrl(const QString& portalRootUrl, const QString& brand);
 
     // HostWindow
     QString brand() const override { return brand_; }
