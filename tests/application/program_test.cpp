@@ -1,17 +1,7 @@
 // The real program on a scenario, headless: the page's device list, a
 // configuration change that reaches the device library's journal and comes
 // back to the page, and a second instance that hands over.
-#include "devtools_client.h"
-#include "program_environment.h"
-#include "qt_print.h"
-
-#include <gtest/gtest.h>
-
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QJsonArray>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "program_fixture.h"
 
 namespace {
 
@@ -28,88 +18,15 @@ const char* const kLightingRequest =
     R"(<light value="0" index="160" length="1"><mode index="0" name="Default" length="1" action="set">)"
     R"(<key name="LightRGB" index="166" length="3" value="12ab34" action="set"/></mode></light></configuration>)";
 
-QString jsText(const QString& text)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-}
-
-class ProgramTest : public ::testing::Test {
+class ProgramRunTest : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        QFile scenario(dir_.filePath("devices.json"));
-        ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
-        scenario.write(kScenario);
-        scenario.close();
-        port_ = freeLocalPort();
-        ASSERT_NE(port_, 0);
-
-        env_ = programEnvironment(dir_.path());
-        env_.insert("RAVELIN_DEVICES", dir_.filePath("devices.json"));
-        env_.insert("RAVELIN_TARNLINK_JOURNAL", dir_.filePath("journal.jsonl"));
-        env_.remove("DISPLAY");
-        env_.remove("WAYLAND_DISPLAY");
-    }
-
-    void TearDown() override
-    {
-        for (QProcess* p : {&first_, &second_}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(10000))
-                    p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
-
-    void start(QProcess& process, bool debugging)
-    {
-        QProcessEnvironment env = env_;
-        if (debugging)
-            env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QString("127.0.0.1:%1").arg(port_));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(RAVELIN_APP_DIR "/Ravelin", QStringList());
-        ASSERT_TRUE(process.waitForStarted(10000)) << "the program did not start";
-    }
-
-    // The debugger address of the start page once the program lists it.
-    QUrl pageSocket(QDeadlineTimer deadline)
-    {
-        // Paced by the program itself: a pause ends early only if it ends.
-        return DevToolsClient::findPage(
-            port_, "/client.html", deadline, [this] { return first_.state() == QProcess::Running; },
-            [this] { first_.waitForFinished(200); });
-    }
-
-    QString journal() const
-    {
-        QFile file(dir_.filePath("journal.jsonl"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    QTemporaryDir dir_;
-    quint16 port_ = 0;
-    QProcessEnvironment env_;
-    QProcess first_;
-    QProcess second_;
+    ProgramRunTest() : ProgramTest(kScenario) {}
 };
 
-TEST_F(ProgramTest, PageListsDevicesChangesLightingAndSecondInstanceHandsOver)
+TEST_F(ProgramRunTest, PageListsDevicesChangesLightingAndSecondInstanceHandsOver)
 {
-    start(first_, true);
-    const QUrl socket = pageSocket(QDeadlineTimer(60000));
-    ASSERT_TRUE(socket.isValid()) << "no start page; program output:\n" << first_.readAll().toStdString();
     DevToolsClient page;
-    ASSERT_TRUE(page.connectTo(socket, QDeadlineTimer(10000))) << socket.toString().toStdString();
-    ASSERT_EQ(page.evaluateOnceReady(R"(new Promise(function (resolve) {
-            (function ready() {
-                if (typeof ClientRequest === 'function' && document.readyState === 'complete') resolve('ready');
-                else setTimeout(ready, 50);
-            })();
-        }))", QDeadlineTimer(30000), [this] { first_.waitForFinished(50); }).toString(), "ready");
+    ASSERT_TRUE(startAndConnect(page));
 
     // The device list: the scenario's records under their keys, in key order.
     const QString list = page.evaluate(R"(new Promise(function (resolve) {
