@@ -1,6 +1,6 @@
 #include "application/single_instance.h"
 
-#include "common/log_ring.h"
+#include "application/shell_log.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,17 +13,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-namespace {
-
-void logLine(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    logPrintf("%s\n", bytes.constData());
-    qInfo("%s", bytes.constData());
-}
-
-}  // namespace
 
 SingleInstance::SingleInstance(QObject* parent)
     : QObject(parent), serverName_(defaultServerName()), server_(new QLocalServer(this))
