@@ -2,7 +2,12 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps configure build test bench run clean
+# Fuzzing: every target of fuzz/ for FUZZ_SECONDS each (10 minutes by
+# default), at most FUZZ_PARALLEL at once, in a clang tree of its own.
+FUZZ_SECONDS ?= 600
+FUZZ_PARALLEL ?= 4
+
+.PHONY: deps configure build test bench run clean fuzz tsan
 
 deps:
 	@./scripts/install-deps
@@ -18,6 +23,12 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_PARALLEL=$(FUZZ_PARALLEL) JOBS=$(JOBS) ./scripts/fuzz
+
+tsan: deps
+	@JOBS=$(JOBS) ./scripts/tsan
 
 run: build
 	@./scripts/run-demo $(BUILD)

@@ -13,6 +13,9 @@
 #include <QLocale>
 #include <QUrl>
 
+#include <cmath>
+#include <limits>
+
 const QString PageCommands::specialDeviceVersion = QStringLiteral("PZO-ZEC-V1.5.0");
 
 // Table order decides which command a name runs. Rows without a member belong
@@ -75,6 +78,24 @@ QString PageCommands::memberText(const QJsonObject& members, const QString& name
     }
 }
 
+namespace {
+
+// Whole pixels of a size the page computed: a size beyond int's range (the
+// page's text may be "1e99") stays at the range's end, one that is no number
+// is 0.
+int wholePixels(float size)
+{
+    if (std::isnan(size))
+        return 0;
+    if (size >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    if (size <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return int(size);
+}
+
+}  // namespace
+
 QSize PageCommands::popupSize(const QString& width, const QString& height, float screenFactor)
 {
     // A text that is no number counts as 0.
@@ -84,7 +105,7 @@ QSize PageCommands::popupSize(const QString& width, const QString& height, float
         w = w * screenFactor + 50;
         h = h * screenFactor;
     }
-    return QSize(int(w), int(h));
+    return QSize(wholePixels(w), wholePixels(h));
 }
 
 CommandAnswer PageCommands::onJsMessage(const QString& request, const QString& origin)

@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <limits>
+
 namespace {
 
 const QString kOrigin = "rvl://portal";
@@ -142,6 +144,25 @@ TEST(PageCommandMembersTest, MembersReadAsText)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PageCommands::memberText(members, c.name), QString(c.text)) << c.name;
+}
+
+// The page's size texts may be any number: the pop-up size stays within int.
+TEST(PageCommandPopupTest, SizesBeyondIntStayAtItsEnds)
+{
+    struct Case {
+        const char* width;
+        const char* height;
+        float factor;
+        QSize size;
+    } cases[] = {
+        {"400", "300", 1.0f, {450, 300}},
+        {"1e30820", "300", 1.0f, {std::numeric_limits<int>::max(), 300}},
+        {"3e38", "-3e38", 2.0f, {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}},
+        {"2147483520", "-2147483648", 0.5f, {2147483520, std::numeric_limits<int>::min()}},
+        {"nan", "x", 1.0f, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PageCommands::popupSize(c.width, c.height, c.factor), c.size) << c.width << " x " << c.height;
 }
 
 TEST(PageCommandTableTest, ThirtyOneNamesInTableOrder)

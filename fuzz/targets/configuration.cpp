@@ -1,0 +1,192 @@
+// A configuration document into the configuration dispatcher and the
+// appliers it picks, through the simulated device library, as the page
+// command hands it over: one property device of the scenario is attached
+// under every device key the templates name, pauses take no time, the
+// screen folder lies in the scratch folder.
+//
+// Checks: every length the library is handed lies within its 2048-byte
+// buffer; an echo of the request is the request itself; the run leaves no
+// lock held: a second request after it runs, writes its property and is
+// echoed.
+#include "fuzz_support.h"
+
+#include "common/page_events.h"
+#include "device_functions/device_data_handler.h"
+#include "device_functions/device_map.h"
+#include "device_functions/key_code_table.h"
+#include "device_functions/screen_folder.h"
+#include "platform/scenario.h"
+#include "platform/sleep.h"
+#include "platform/tarnlink/tarnlink_sim.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kDevicePath = "\\\\?\\hid#vid_248a&pid_2002&mi_00&col02#8&1b2c3d&0&0001";
+constexpr int kBufferSize = 2048;
+
+// What the page is sent, counted and kept.
+class RecordingPage : public PageEventSink {
+public:
+    void sendDeviceData(const QString&) override {}
+    void sendHotKey(const QString&) override {}
+    void sendDevicesChanged() override {}
+    void sendSaveXmlNotice(const QString& xml) override
+    {
+        QMutexLocker lock(&mutex);
+        documents << xml;
+    }
+    void sendUpdateState(const QString&) override {}
+    void sendDownloadState(qint64, qint64, const QString&) override {}
+    void sendMusicData(const QString&) override {}
+    QStringList take()
+    {
+        QMutexLocker lock(&mutex);
+        QStringList taken;
+        taken.swap(documents);
+        return taken;
+    }
+
+private:
+    QMutex mutex;  // guards documents
+    QStringList documents;
+};
+
+struct Library {
+    rvlsim_reloadFn reload = nullptr;
+    rvlsim_log_countFn logCount = nullptr;
+    rvlsim_log_lineFn logLine = nullptr;
+
+    QList<QJsonObject> calls() const
+    {
+        QList<QJsonObject> lines;
+        for (int i = 0, n = logCount(); i < n; ++i) {
+            QByteArray line(logLine(i, nullptr, 0) + 1, '\0');
+            line.resize(logLine(i, line.data(), line.size()));
+            lines << QJsonDocument::fromJson(line).object();
+        }
+        return lines;
+    }
+};
+
+Library library;
+RecordingPage page;
+rvl::RecordingSleeper sleeper;
+device_map devices;
+device_data_handler* handler = nullptr;
+
+const QString kProbe = QStringLiteral(
+    "<configuration Ver=\"K2.0\"><key name=\"UsbId\" index=\"1\" length=\"4\" value=\"TJN-ZKC-V1.2.0\"/>"
+    "<key name=\"CurProfile\" index=\"5\" length=\"1\" value=\"7\" action=\"set\"/></configuration>");
+
+bool runsEnd() { return QThreadPool::globalInstance()->waitForDone(20000); }
+
+// The device keys of every template: each names the one simulated device.
+DeviceMap everyTemplateDevice()
+{
+    DeviceMap map;
+    QDirIterator it(QStringLiteral(":/drive"));
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = file.readAll();
+        pugi::xml_document document;
+        if (!document.load_buffer(text.constData(), size_t(text.size())))
+            continue;
+        const QString key = device_data_handler::requestDeviceKey(document).toUpper();
+        if (!key.isEmpty() && key != QLatin1String("SYNC"))
+            map.insert(key, QJsonObject{{"DevicePath", kDevicePath}, {"Version", key}});
+    }
+    return map;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    rvlfuzz::setUp(argc, argv);
+    initDriveResources();
+
+    const QString scenario = rvlfuzz::scratchFolder() + QStringLiteral("/devices.json");
+    QFile file(scenario);
+    if (!file.open(QIODevice::WriteOnly))
+        rvlfuzz::fail(__FILE__, __LINE__, "cannot write " + scenario);
+    file.write(QByteArray("{\"devices\":[{\"path\":\"") + QByteArray(kDevicePath).replace("\\", "\\\\") +
+               "\",\"firmware\":\"TJN-ZKC-V1.2.0-01\",\"properties\":{\"8\":\"01\",\"160\":\"0203\"}}]}");
+    file.close();
+    setenv(rvl::kScenarioVariableName, scenario.toLocal8Bit().constData(), 1);
+
+    const QString screen = rvlfuzz::scratchFolder() + QStringLiteral("/app/screen");
+    QDir().mkpath(screen);
+    setScreenFolder(screen);
+    QFile image(screen + QStringLiteral("/logo.png"));
+    if (image.open(QIODevice::WriteOnly))
+        image.write("an image the page may name");
+
+    rvl::installSleeper(&sleeper);
+    setClientHandler(&page);
+    devices_handler::setLibraryFolder(QStringLiteral(RAVELIN_APP_DIR));
+    devices.replace(everyTemplateDevice());
+    setActiveDeviceMap(&devices);
+
+    void* so = dlopen(RAVELIN_APP_DIR "/libTarnlink.so", RTLD_NOW);
+    if (so) {
+        library.reload = reinterpret_cast<rvlsim_reloadFn>(dlsym(so, "rvlsim_reload"));
+        library.logCount = reinterpret_cast<rvlsim_log_countFn>(dlsym(so, "rvlsim_log_count"));
+        library.logLine = reinterpret_cast<rvlsim_log_lineFn>(dlsym(so, "rvlsim_log_line"));
+    }
+    if (!library.reload || !library.logCount || !library.logLine || library.reload() != 1)
+        rvlfuzz::fail(__FILE__, __LINE__, QStringLiteral("the simulated library of " RAVELIN_APP_DIR " is missing"));
+
+    handler = new device_data_handler(new QThread);
+    for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
+        handler->loadKeyCodeTable(QString::fromLatin1(table));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    rvlfuzz::WriteGuard guard;
+    library.reload();
+    const QString request = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
+    handler->slot_writeDevice(request);
+    FUZZ_CHECK(runsEnd(), "the run did not end");
+
+    for (const QJsonObject& call : library.calls()) {
+        if (!call.contains(QLatin1String("length")))
+            continue;
+        const int length = call.value(QLatin1String("length")).toInt();
+        FUZZ_CHECK(length >= 0 && length <= kBufferSize,
+                   QStringLiteral("%1 handed a length of %2").arg(call.value("entry").toString()).arg(length));
+    }
+    for (const QString& sent : page.take()) {
+        // The page is sent its request back, or a read-back document.
+        FUZZ_CHECK(sent == request || sent.contains(QLatin1String("configuration")),
+                   "the page was sent something else: " + sent.left(200));
+    }
+
+    library.reload();
+    handler->slot_writeDevice(kProbe);
+    FUZZ_CHECK(runsEnd(), "the second request did not end: is a lock still held?");
+    const QList<QJsonObject> calls = library.calls();
+    FUZZ_CHECK(calls.size() == 1 && calls[0].value("entry").toString() == QLatin1String("dcWriteProperty") &&
+                   calls[0].value("data").toString() == QLatin1String("07"),
+               "the second request did not write its property");
+    FUZZ_CHECK(page.take() == QStringList{kProbe}, "the second request was not echoed");
+    FUZZ_CHECK(devices_handler::tarnlinkLock.tryLock(), "the binding's lock is still held");
+    devices_handler::tarnlinkLock.unlock();
+    sleeper.clear();
+    return 0;
+}

@@ -1,0 +1,102 @@
+// A page request text into the page command dispatcher, every command in
+// reach: the window's part is a recording host, started programs and URLs go
+// to the recording launcher, files to the scratch folder.
+//
+// Checks: a request from a foreign page does nothing and gets no answer;
+// the device list answers exactly the host's records; every start is a
+// program of the application folder and every URL handed to the desktop a
+// web page; the next request still runs.
+#include "fuzz_support.h"
+
+#include "application/startup_state.h"
+#include "device_functions/key_code_table.h"
+#include "page_commands.h"
+#include "platform/launcher.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QString kOrigin = QStringLiteral("ravelin://portal");
+
+class RecordingHost : public PageCommandHost {
+public:
+    DeviceMap refreshDevices() override
+    {
+        ++calls;
+        return devices;
+    }
+    void showClient() override { ++calls; }
+    void closeMainWindow() override { ++calls; }
+    void openView(const QString&, int, int) override { ++calls; }
+    void closeView() override { ++calls; }
+    float screenFactor() const override { return 1.5f; }
+    void writeDevice(const QString&) override { ++calls; }
+    void showTip(const QString&) override { ++calls; }
+    void quit() override { ++calls; }
+
+    DeviceMap devices{
+        {QStringLiteral("QWT-GMC-V1.1.0"), QJsonObject{{"DevicePath", "p2"}, {"Version", "QWT-GMC-V1.1.0"}}},
+        {QStringLiteral("0c458075"), QJsonObject{{"DevicePath", "p1"}, {"Version", "0c458075"}}},
+    };
+    int calls = 0;
+};
+
+RecordingHost* host = nullptr;
+PageCommands* commands = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    rvlfuzz::setUp(argc, argv);
+    initDriveResources();
+    const QString app = rvlfuzz::scratchFolder() + QStringLiteral("/app");
+    QDir().mkpath(app);
+    appFolderPrefix = app + QLatin1Char('/');
+    host = new RecordingHost;
+    commands = new PageCommands(*host);
+    commands->setAllowedOrigins({kOrigin});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    rvlfuzz::WriteGuard guard;
+    rvl::RecordingLauncher launcher;
+    // The first byte picks the sender: odd ones are a foreign page.
+    const bool foreign = size > 0 && (data[0] & 1);
+    const QString request = QString::fromUtf8(reinterpret_cast<const char*>(data) + (size > 0), int(size) - (size > 0));
+    host->calls = 0;
+
+    const CommandAnswer answer =
+        commands->onJsMessage(request, foreign ? QStringLiteral("https://elsewhere.invalid") : kOrigin);
+    if (foreign) {
+        FUZZ_CHECK(answer.kind == CommandAnswer::None && host->calls == 0 && launcher.records().isEmpty(),
+                   "a foreign page's request was carried out");
+        return 0;
+    }
+
+    const QJsonObject members = QJsonDocument::fromJson(request.toUtf8()).object();
+    if (PageCommands::memberText(members, QStringLiteral("FuncName")) == QLatin1String("GetDevicesList")) {
+        FUZZ_CHECK(answer.kind == CommandAnswer::Success, "no device list");
+        const QJsonArray records = QJsonDocument::fromJson(answer.text.toUtf8()).array();
+        FUZZ_CHECK(records.size() == host->devices.size(), "the device list is not the host's: " + answer.text);
+    }
+    for (const rvl::LaunchRecord& start : launcher.records()) {
+        if (start.program == QLatin1String("openUrl")) {
+            const QUrl url(start.arguments.value(0));
+            FUZZ_CHECK(url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"),
+                       "handed to the desktop: " + start.arguments.value(0));
+        } else {
+            FUZZ_CHECK(QDir::cleanPath(start.program).startsWith(appFolderPrefix),
+                       "started outside the application folder: " + start.program);
+        }
+    }
+
+    const CommandAnswer next = commands->onJsMessage(QStringLiteral("{\"FuncName\":\"GetMonitorStatus\"}"), kOrigin);
+    FUZZ_CHECK(next == CommandAnswer::success(QStringLiteral("off")), "the next request did not run");
+    return 0;
+}
