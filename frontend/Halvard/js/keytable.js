@@ -64,6 +64,21 @@ const CODE_VIRTUAL_KEYS = {
     MetaLeft: 91, MetaRight: 92, OSLeft: 91, OSRight: 92, ContextMenu: 93,
 };
 
+// Letters, digits, function keys and the keypad's digits by their event
+// code, for events that carry no key code.
+function codeVirtualKey(code) {
+    const m = /^(Key[A-Z]|Digit[0-9]|Numpad[0-9]|F[0-9]{1,2})$/.exec(String(code));
+    if (!m)
+        return 0;
+    if (code.startsWith('Key'))
+        return code.charCodeAt(3);
+    if (code.startsWith('Digit'))
+        return 48 + Number(code.slice(5));
+    if (code.startsWith('Numpad'))
+        return 96 + Number(code.slice(6));
+    return 111 + Number(code.slice(1));
+}
+
 export class KeyCodeList {
     constructor(root) {
         if (root.name !== 'keyboard')
@@ -83,7 +98,7 @@ export class KeyCodeList {
             return this.rows.some((r) => r.task === 'Num ENTER') ? 'Num ENTER' : '';
         if (event.code === 'Enter')
             return this.rows.some((r) => r.task === 'ENTER') ? 'ENTER' : '';
-        const vk = String(CODE_VIRTUAL_KEYS[event.code] || event.keyCode || '');
+        const vk = String(CODE_VIRTUAL_KEYS[event.code] || codeVirtualKey(event.code) || event.keyCode || '');
         const row = this.rows.find((r) => r.vk === vk);
         return row ? row.task : '';
     }
