@@ -213,8 +213,9 @@ TEST_F(ConfiguratorTest, UserConfiguresAMouseAndEveryChangeIsWrittenAndConfirmed
                          "document.getElementById('activity-list').textContent"),
               "all");
 
-    // The picture: the lighting section, painted, in the window on the screen.
-    act(page, "document.getElementById('tab-lighting').click();");
+    // The picture: the buttons with what they now do, painted, in the window
+    // on the screen.
+    act(page, "document.getElementById('pick-Button4').click();");
     const QJsonObject panel = page.evaluate(R"(new Promise(function (resolve) {
             requestAnimationFrame(function () { requestAnimationFrame(function () {
                 setTimeout(function () {
