@@ -146,8 +146,10 @@ describe('a change the device cannot take is refused', () => {
         ['DPI on a keyboard', 'TM452P', (d) => d.setDpiLevel(0, {x: 800, sync: true}), /no DPI level/],
         ['a report rate without a code', 'T456', (d) => d.setReportRate(300), /no report rate 300/],
         ['a function the table lacks', 'T456', (d) => d.assign('Button0', {kind: 'function', task: 'Hotkey'}, table), /no function/],
-        // The engine looks combination keys up in upper case: "NUM 0" is no key.
+        // The engine looks combination keys up in upper case ("NUM 0" is no
+        // key) and splits combinations at "+".
         ['a keypad key in a combination', 'TM452P', (d) => d.assign('Button1', {kind: 'keys', modifiers: [], key: 'Num 0'}, table), /cannot be assigned/],
+        ['the "+" key in a combination', 'TM452P', (d) => d.assign('Button1', {kind: 'keys', modifiers: ['LCTRL'], key: '+'}, table), /cannot be assigned/],
         ['an empty macro', 'T456', (d) => d.assign('Button0', {kind: 'macro', macro: {events: []}, repeat: 1, delay: 0}, table), /no events/],
         ['a macro of 86 events', 'T456', (d) => d.assign('Button0', {kind: 'macro', macro: tooLong, repeat: 1, delay: 0}, table), /at most 85/],
         ['a macro key the table lacks', 'T456', (d) => d.assign('Button0', {kind: 'macro', macro: {events: [{type: 'keyDown', key: 'KANA'}]}, repeat: 1, delay: 0}, table), /no key KANA/],

@@ -50,38 +50,48 @@ function renderList() {
         deviceList.append(h('li', {class: 'hint'}, 'No devices found. Plug one in: the list follows by itself.'));
 }
 
+// One device list at a time; a refresh asked for meanwhile runs once after it.
 let refreshing = null;
 let refreshAgain = false;
-async function refresh() {
+function refresh() {
     if (refreshing) {
         refreshAgain = true;
         return refreshing;
     }
     refreshing = (async () => {
-        do {
-            refreshAgain = false;
-            statusLine.textContent = 'Looking for devices…';
-            try {
-                devices = await source.list();
-            } catch (e) {
-                statusLine.textContent = 'The device list is not available';
-                notices.error(`Cannot list the devices: ${e.message}`);
-                continue;
-            }
-            const usable = devices.filter((d) => !d.problem).length;
-            statusLine.textContent = `${devices.length} ${devices.length === 1 ? 'device' : 'devices'}`
-                + (devices.length ? `, ${usable} configurable` : '');
-            if (!selectedKey || !devices.some((d) => sameKey(d.key, selectedKey))) {
-                const first = devices.find((d) => !d.problem);
-                if (!selectedKey && first)
-                    selectedKey = first.key;
-            }
-            renderList();
-            await renderPanel();
-        } while (refreshAgain);
-        refreshing = null;
+        try {
+            do {
+                refreshAgain = false;
+                await listDevices();
+            } while (refreshAgain);
+        } finally {
+            refreshing = null;
+        }
     })();
     return refreshing;
+}
+
+async function listDevices() {
+    statusLine.textContent = 'Looking for devices…';
+    try {
+        devices = await source.list();
+    } catch (e) {
+        statusLine.textContent = 'The device list is not available';
+        notices.error(`Cannot list the devices: ${e.message}`);
+        return;
+    }
+    const usable = devices.filter((d) => !d.problem).length;
+    statusLine.textContent = `${devices.length} ${devices.length === 1 ? 'device' : 'devices'}`
+        + (devices.length ? `, ${usable} configurable` : '');
+    if (!selectedKey) {
+        const first = devices.find((d) => !d.problem);
+        if (first)
+            selectedKey = first.key;
+    }
+    renderList();
+    // The panel of a device that stays keeps what the user is doing in it.
+    if (!(panel && sameKey(panel.key, selectedKey) && devices.some((d) => sameKey(d.key, selectedKey))))
+        await renderPanel();
 }
 
 function select(key) {
@@ -173,7 +183,16 @@ async function renderPanel() {
         return;
     }
     const ctx = panelContext(device, session, table, codes);
-    const views = sectionsFor(ctx).map((section) => ({section, view: section.render(ctx)}));
+    // A section that fails is left out; the others still work.
+    const views = [];
+    for (const section of sectionsFor(ctx)) {
+        try {
+            views.push({section, view: section.render(ctx)});
+        } catch (e) {
+            console.error(e);
+            notices.error(`The ${section.title} section cannot be shown: ${e.message}`);
+        }
+    }
 
     const readButton = h('button', {type: 'button', id: 'device-read'}, 'Read from the device');
     const resetButton = h('button', {type: 'button', id: 'device-reset'}, 'Reset to factory settings');
@@ -238,7 +257,11 @@ async function renderPanel() {
         containers.forEach((c) => { c.hidden = c.id !== `section-${section.id}`; });
     });
     show(h('section', {class: 'device-panel', dataset: {key: device.key}}, head, tabBar.element, ...containers));
-    panel = {dispose: () => views.forEach(({view}) => view.dispose && view.dispose())};
+    panel = {
+        key: device.key,
+        refresh: () => views.forEach(({view}) => view.refresh && view.refresh()),
+        dispose: () => views.forEach(({view}) => view.dispose && view.dispose()),
+    };
     const start = Math.max(0, views.findIndex(({section}) => section.id === selectedTab));
     if (views.length)
         tabBar.select(start);
@@ -276,8 +299,8 @@ document.getElementById('refresh').addEventListener('click', () => refresh());
 sessions.onOutsideChange((key) => {
     if (key === null)
         sessions.loadMacros(macros);
-    else if (sameKey(key, selectedKey))
-        renderPanel();
+    else if (panel && sameKey(key, panel.key))
+        panel.refresh();
 });
 
 if (!transport.available()) {

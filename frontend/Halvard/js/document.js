@@ -49,6 +49,13 @@ const MOUSE_BUTTON_TASKS = {left: '左键', right: '右键'};
 // Macros are played a number of times.
 const MACRO_PLAY_TYPE = '1';
 
+// The keys a button can be given as a key or combination. The engine splits
+// a combination at "+" and looks each name up in upper case, so a key whose
+// name holds a "+" or lower-case letters (the keypad's) cannot be sent.
+export function combinableKeys(keyTable) {
+    return keyTable.keys().filter((k) => !k.includes('+') && k === k.toUpperCase());
+}
+
 function colourText(value) {
     const hex = String(value).replace(/^#/, '').toLowerCase();
     if (!/^[0-9a-f]{6}$/.test(hex))
@@ -321,8 +328,7 @@ export class ConfigDocument {
             task = assignment.task;
         } else if (assignment.kind === 'keys') {
             const modifiers = MODIFIERS.filter((m) => (assignment.modifiers || []).includes(m));
-            // The engine looks every name of a combination up in upper case.
-            if (!assignment.key || !keyTable.hasKey(String(assignment.key).toUpperCase()))
+            if (!combinableKeys(keyTable).includes(assignment.key))
                 throw new DocumentError(`the key ${assignment.key} cannot be assigned`);
             type = 'KEYBOARD';
             task = [...modifiers, assignment.key].join('+');

@@ -110,10 +110,8 @@ transport.on('DevicesChanged', () => refresh());
 // The main window changed a mouse's settings.
 sessions.onOutsideChange((key) => {
     for (const mouse of mice) {
-        if (key !== null && sameKey(mouse.device.key, key)) {
-            mouse.session = sessions.get(mouse.device.key, mouse.device.model, mouse.device.template);
+        if (key !== null && sameKey(mouse.device.key, key))
             showLevels(mouse);
-        }
     }
 });
 

@@ -21,11 +21,17 @@ export class Sessions {
         this.cache = new Map();  // device key (upper case) -> {model, pristine, doc}
         this.listeners = new Set();
         if (typeof window !== 'undefined') {
-            // Another window of the program changed a copy.
+            // Another window of the program changed a copy: the session
+            // takes it over in place.
             window.addEventListener('storage', (e) => {
                 if (e.key && e.key.startsWith(PREFIX)) {
                     const key = e.key.slice(PREFIX.length);
-                    this.cache.delete(key);
+                    const session = this.cache.get(key);
+                    const doc = session && this.kept(key, session.model);
+                    if (doc) {
+                        doc.setDeviceKey(session.deviceKey);
+                        session.doc = doc;
+                    }
                     for (const fn of [...this.listeners])
                         fn(key);
                 } else if (e.key === MACROS) {
@@ -36,8 +42,8 @@ export class Sessions {
         }
     }
 
-    // fn(device key) when another window changed a device's copy, fn(null)
-    // when it changed the macro library.
+    // fn(device key in upper case) when another window changed a device's
+    // copy, fn(null) when it changed the macro library.
     onOutsideChange(fn) {
         this.listeners.add(fn);
         return () => this.listeners.delete(fn);
@@ -53,21 +59,23 @@ export class Sessions {
         if (cached && cached.model === model)
             return cached;
         const pristine = ConfigDocument.parse(templateText);
-        let doc = null;
-        const kept = this.read(PREFIX + key);
-        if (kept && kept.model === model) {
-            try {
-                doc = ConfigDocument.parse(kept.text);
-            } catch (e) {
-                doc = null;
-            }
-        }
-        if (!doc)
-            doc = pristine.clone();
+        const doc = this.kept(key, model) || pristine.clone();
         doc.setDeviceKey(deviceKey);
-        const session = {model, pristine, doc};
+        const session = {deviceKey, model, pristine, doc};
         this.cache.set(key, session);
         return session;
+    }
+
+    // The kept working copy of a device of this model, or null.
+    kept(key, model) {
+        const kept = this.read(PREFIX + key);
+        if (!kept || kept.model !== model)
+            return null;
+        try {
+            return ConfigDocument.parse(kept.text);
+        } catch (e) {
+            return null;
+        }
     }
 
     // Keeps a device's working copy; replace gives it a new one.

@@ -1,7 +1,7 @@
 // Button assignments: pick a button (from a list on mice, from the key layout
 // on keyboards) and give it a function of the key table, a key or key
 // combination, a macro of the library, or switch it off.
-import {MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, macroEventText} from '../document.js';
+import {MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, macroEventText} from '../document.js';
 import {GROUPS, assignmentLabel, functionLabel, keyCap, keyLabel, modifierLabel} from '../labels.js';
 import {changeState, h} from '../ui.js';
 
@@ -89,9 +89,7 @@ export default {
             groups[f.group].append(h('option', {value: f.task}, functionLabel(f.task)));
         }
 
-        // The engine looks combination keys up in upper case, so keys whose
-        // names are not upper case cannot be sent that way.
-        const keySelect = h('select', {id: 'assign-key'}, ctx.keyTable.keys().filter((k) => k === k.toUpperCase())
+        const keySelect = h('select', {id: 'assign-key'}, combinableKeys(ctx.keyTable)
             .map((k) => h('option', {value: k}, keyLabel(k))));
         const modifierBoxes = MODIFIERS.map((m) => {
             const box = h('input', {type: 'checkbox', id: `assign-mod-${m}`, value: m});
