@@ -43,13 +43,13 @@ export default {
         const factoryLabel = (name) => assignmentLabel(factory.get(name).assignment, macroName);
 
         // ---- the picker
-        const picker = h('div', {class: keyboard ? 'key-layout' : 'button-list', role: 'listbox',
-            'aria-label': keyboard ? 'Keys' : 'Buttons'});
+        const picker = h('div', {class: keyboard ? 'key-layout' : 'button-list', role: 'group',
+            'aria-label': keyboard ? 'Keys' : 'Buttons', onkeydown: (e) => moveFocus(e)});
         if (keyboard)
             picker.style.gridTemplateColumns = `repeat(${Math.max(...ctx.doc.buttons().map((b) => b.col)) + 1}, minmax(0, 1fr))`;
         const pickers = new Map();
         for (const b of ctx.doc.buttons()) {
-            const item = h('button', {type: 'button', role: 'option', id: `pick-${b.name}`, class: 'pick',
+            const item = h('button', {type: 'button', id: `pick-${b.name}`, class: 'pick',
                 dataset: {button: b.name}, onclick: () => select(b.name)});
             if (keyboard) {
                 item.style.gridRow = String(b.row + 1);
@@ -69,7 +69,27 @@ export default {
             }
             item.title = `${buttonTitle(name)}: ${assignment}`;
             item.classList.toggle('changed', assignment !== factoryLabel(name));
-            item.setAttribute('aria-selected', name === selected ? 'true' : 'false');
+            item.setAttribute('aria-pressed', name === selected ? 'true' : 'false');
+            item.tabIndex = name === selected ? 0 : -1;
+        };
+        // One stop in the tab order; the arrow keys move between the buttons,
+        // on a keyboard by rows and columns.
+        const places = ctx.doc.buttons().map((b, i) => ({name: b.name, row: keyboard ? b.row : i, col: keyboard ? b.col : 0}));
+        const moveFocus = (e) => {
+            const steps = {ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowUp: [-1, 0], ArrowDown: [1, 0]};
+            const here = places.find((p) => pickers.get(p.name) === document.activeElement);
+            if (!steps[e.key] || !here)
+                return;
+            e.preventDefault();
+            const [dr, dc] = steps[e.key];
+            const candidates = places.filter((p) => (dr ? Math.sign(p.row - here.row) === dr : p.row === here.row
+                && Math.sign(p.col - here.col) === dc));
+            const distance = (p) => Math.abs(p.row - here.row) * 100 + Math.abs(p.col - here.col);
+            const next = candidates.sort((a, b) => distance(a) - distance(b))[0];
+            if (next) {
+                select(next.name);
+                pickers.get(next.name).focus();
+            }
         };
 
         // ---- the editor
