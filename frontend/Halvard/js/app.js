@@ -291,9 +291,16 @@ tracker.onChange((change) => {
 
 // ---- start
 
+// A panel of the program shown in place of the device panel, until the user
+// goes back.
+function showPanel(title, element) {
+    show(h('section', {class: 'device-panel'}, h('div', {class: 'device-head'}, h('h2', {}, title),
+        h('button', {type: 'button', onclick: () => renderPanel()}, 'Back to the device')), element));
+}
+
 for (const p of PANELS) {
     document.getElementById('panels').append(h('button', {type: 'button', id: `panel-${p.id}`,
-        onclick: () => p.open({transport, notices, devices: () => devices, show})}, p.title));
+        onclick: () => p.open({transport, notices, devices: () => devices, show: showPanel})}, p.title));
 }
 document.getElementById('refresh').addEventListener('click', () => refresh());
 sessions.onOutsideChange((key) => {
