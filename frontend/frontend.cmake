@@ -1,10 +1,11 @@
-# Packs the bundled front-end (this folder, without its build files) into the
-# application folder's theme.pak whenever a page changes.
+# Packs the bundled front-end (this folder, without its build files and the
+# package file that tells node the scripts are modules) into the application
+# folder's theme.pak whenever a page changes.
 file(GLOB_RECURSE RAVELIN_FRONTEND_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*)
-list(FILTER RAVELIN_FRONTEND_FILES EXCLUDE REGEX "/(CMakeLists\\.txt|frontend\\.cmake)$")
+list(FILTER RAVELIN_FRONTEND_FILES EXCLUDE REGEX "/(CMakeLists\\.txt|frontend\\.cmake|package\\.json)$")
 add_custom_command(
     OUTPUT ${RAVELIN_APP_DIR}/theme.pak
-    COMMAND mkthemepak --mode 1 --key 0x5A --exclude CMakeLists.txt --exclude frontend.cmake
+    COMMAND mkthemepak --mode 1 --key 0x5A --exclude CMakeLists.txt --exclude frontend.cmake --exclude package.json
             ${CMAKE_CURRENT_LIST_DIR} ${RAVELIN_APP_DIR}/theme.pak
     DEPENDS mkthemepak ${RAVELIN_FRONTEND_FILES}
     COMMENT "Packing frontend/ into theme.pak"
