@@ -177,6 +177,7 @@ private:
     QHash<quint64, QPointer<BrowserSideRouter>> routers_;
     quint64 nextPageSerial_ = 1;
     QHash<QString, QPair<int, QString>> failedRequests_;
-    // Targets of the downloads that run, so that two of one name get two files.
+    // Targets of the downloads that run, so that two of one name get two
+    // files. Main thread only, like the download callbacks.
     QSet<QString> downloadTargets_;
 };
