@@ -24,8 +24,14 @@ bool fieldIs(const char* field, int size, const char* text)
 }
 
 // Built twice, the loader picks the AVX2 form where the processor has it.
-__attribute__((target_clones("avx2", "default"))) void unscrambleInto(char* out, const uchar* in, qint64 n,
-                                                                      quint8 mode, quint8 key)
+// The choice runs while the program is relocated, before ThreadSanitizer's
+// runtime is up, which its instrumented form cannot: that build has one form.
+#if defined(__SANITIZE_THREAD__)
+#define RVL_UNSCRAMBLE_FORMS
+#else
+#define RVL_UNSCRAMBLE_FORMS __attribute__((target_clones("avx2", "default")))
+#endif
+RVL_UNSCRAMBLE_FORMS void unscrambleInto(char* out, const uchar* in, qint64 n, quint8 mode, quint8 key)
 {
     const quint8 step = mode != 0 ? quint8(0u - key) : key;
     // 32 bytes at a time: a 20 MB package then costs little more than

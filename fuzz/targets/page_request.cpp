@@ -1,6 +1,8 @@
 // A page request text into the page command dispatcher, every command in
 // reach: the window's part is a recording host, started programs and URLs go
-// to the recording launcher, files to the scratch folder.
+// to the recording launcher, opened folders to the recording opener, and the
+// file dialogs choose files of the scratch folder (a macro file to load, a
+// name to save under), where the application folder lies too.
 //
 // Checks: a request from a foreign page does nothing and gets no answer;
 // the device list answers exactly the host's records; every start is a
@@ -11,6 +13,9 @@
 #include "application/startup_state.h"
 #include "device_functions/key_code_table.h"
 #include "page_commands.h"
+#include "macro_profile_file.h"
+#include "platform/desktop/file_dialog.h"
+#include "platform/desktop/folder_opener.h"
 #include "platform/launcher.h"
 
 #include <QDir>
@@ -36,6 +41,8 @@ public:
     void writeDevice(const QString&) override { ++calls; }
     void showTip(const QString&) override { ++calls; }
     void quit() override { ++calls; }
+    void updateFirmware(const QString&, const QString&) override { ++calls; }
+    QWidget* dialogParent() override { return nullptr; }
 
     DeviceMap devices{
         {QStringLiteral("QWT-GMC-V1.1.0"), QJsonObject{{"DevicePath", "p2"}, {"Version", "QWT-GMC-V1.1.0"}}},
@@ -46,6 +53,7 @@ public:
 
 RecordingHost* host = nullptr;
 PageCommands* commands = nullptr;
+QString chosenFile;  // what every file dialog chooses
 
 }  // namespace
 
@@ -56,6 +64,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     const QString app = rvlfuzz::scratchFolder() + QStringLiteral("/app");
     QDir().mkpath(app);
     appFolderPrefix = app + QLatin1Char('/');
+    QDir().mkpath(app + QStringLiteral("/update"));
+    const QString files = rvlfuzz::scratchFolder() + QStringLiteral("/files");
+    QDir().mkpath(files);
+    chosenFile = files + QStringLiteral("/chosen.macro");
+    macro_profile_file::write(chosenFile, QStringLiteral("{\"macros\":[]}"));
     host = new RecordingHost;
     commands = new PageCommands(*host);
     commands->setAllowedOrigins({kOrigin});
@@ -66,6 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     rvlfuzz::WriteGuard guard;
     rvl::RecordingLauncher launcher;
+    rvl::RecordingFolderOpener opener;
+    rvl::AnsweringFileDialogs dialogs;
+    dialogs.answer({chosenFile});
+    dialogs.answer({chosenFile});
     // The first byte picks the sender: odd ones are a foreign page.
     const bool foreign = size > 0 && (data[0] & 1);
     const QString request = QString::fromUtf8(reinterpret_cast<const char*>(data) + (size > 0), int(size) - (size > 0));
@@ -74,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CommandAnswer answer =
         commands->onJsMessage(request, foreign ? QStringLiteral("https://elsewhere.invalid") : kOrigin);
     if (foreign) {
-        FUZZ_CHECK(answer.kind == CommandAnswer::None && host->calls == 0 && launcher.records().isEmpty(),
+        FUZZ_CHECK(answer.kind == CommandAnswer::None && host->calls == 0 && launcher.records().isEmpty() &&
+                       dialogs.requests().isEmpty(),
                    "a foreign page's request was carried out");
         return 0;
     }

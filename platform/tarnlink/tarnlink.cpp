@@ -186,9 +186,17 @@ void recordLocked(const Line& line)
     }
 }
 
+// Calls until every device is gone (rvlsim_unplug); 0: they stay.
+int unplugCountdown = 0;
+bool unplugged = false;
+
 // Consumes the failure rules for one call of entry; true when it must fail.
 bool failsLocked(const char* entry)
 {
+    if (unplugCountdown > 0 && --unplugCountdown == 0)
+        unplugged = true;
+    if (unplugged)
+        return true;
     for (auto it = failRules.begin(); it != failRules.end(); ++it) {
         if (it->entry != entry)
             continue;
@@ -559,6 +567,8 @@ RVLSIM_EXPORT int rvlsim_reload(void)
     std::lock_guard<std::mutex> lock(stateMutex);
     loadLocked();
     failRules.clear();
+    unplugCountdown = 0;
+    unplugged = false;
     callLog.clear();
     scribble = false;
     overlapCount = 0;
@@ -588,6 +598,13 @@ RVLSIM_EXPORT void rvlsim_fail(const char* entry, int nth)
         failRules.clear();
     else
         failRules.push_back({entry, std::max(nth, 0)});
+}
+
+RVLSIM_EXPORT void rvlsim_unplug(int nth)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    unplugCountdown = std::max(nth, 0);
+    unplugged = false;
 }
 
 RVLSIM_EXPORT void rvlsim_overlap_probe(int spins)

@@ -48,6 +48,10 @@ int rvlsim_reload(void);
 // is logged, answers 0 (dcEraseRom 1, CheckRom -1) and leaves buffers as they
 // are.
 void rvlsim_fail(const char* entry, int nth);
+// Unplugs every device at the nth call from now on (nth 1 = the next call):
+// that call and every later one fails as above, until the next reload; 0
+// keeps the devices plugged in.
+void rvlsim_unplug(int nth);
 // With spins > 0 every call yields up to spins times (less once another call
 // is seen running) so that unserialised callers overlap; counts the calls
 // that began while another one ran. 0 switches it off. Resets the count.
@@ -70,6 +74,7 @@ void rvlsim_log_clear(void);
 
 typedef int (*rvlsim_reloadFn)(void);
 typedef void (*rvlsim_failFn)(const char*, int);
+typedef void (*rvlsim_unplugFn)(int);
 typedef void (*rvlsim_overlap_probeFn)(int);
 typedef int (*rvlsim_overlapsFn)(void);
 typedef void (*rvlsim_scribbleFn)(int);

@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThreadPool>
 #include <QWebChannel>
+#include <QtConcurrent>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -223,6 +225,25 @@ TEST_F(BrowserTest, AnEventFromAWorkerThreadArrives)
             sink->sendUpdateState("60");
     }).join();
     ASSERT_TRUE(waitForLog("top:RefreshUpdateState:[\"60\"]", 3));
+}
+
+// The appliers send from pool threads, several at once: each event arrives
+// once, whole.
+TEST_F(BrowserTest, EventsFromPoolThreadsArriveOnce)
+{
+    constexpr int kSenders = 8;
+    for (int i = 0; i < kSenders; ++i)
+        QtConcurrent::run(QThreadPool::globalInstance(), [i] {
+            if (PageEventSink* sink = clientHandler())
+                sink->sendSaveXmlNotice(QString("<r n=\"%1\"/>").arg(i));
+        });
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    // One delivery per registered frame, as for an event from the main thread.
+    for (int i = 0; i < kSenders; ++i)
+        ASSERT_TRUE(waitForLog(QString("frame:OnNotifySaveXml:[\"<r n=\\\"%1\\\"/>\"]").arg(i), 3));
+    client->sendUpdateState("end");
+    ASSERT_TRUE(waitForLog("top:RefreshUpdateState:[\"end\"]"));
+    EXPECT_EQ(pageLog().filter("OnNotifySaveXml:[\"<r ").size(), 3 * kSenders);
 }
 
 TEST_F(BrowserTest, SendersOfAClientThatIsGoneDoNothing)

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <atomic>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,6 +108,43 @@ TEST_F(LogRingTest, LogPrintfFormatsAndCutsAt8191)
     std::string longText(10000, 'L');
     logPrintf("%s", longText.c_str());
     EXPECT_EQ(drain(), std::string(8191, 'L'));
+}
+
+// Appliers log from pool threads while another thread drains: every line
+// comes out whole, once, and in the order its thread wrote it.
+TEST_F(LogRingTest, LinesFromSeveralThreadsComeOutWholeAndInOrder)
+{
+    constexpr int kThreads = 4, kLines = 500;  // well below the ring's size: nothing is overwritten
+    std::atomic<int> writing{kThreads};
+    std::string drained;
+    std::thread drainer([&] {
+        std::vector<char> buffer(kLogRingSize);
+        while (writing > 0)
+            drained.append(buffer.data(), logRingDrain(buffer.data(), kLogRingSize));
+        drained.append(buffer.data(), logRingDrain(buffer.data(), kLogRingSize));
+    });
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kLines; ++i)
+                logPrintf("writer %d line %d\n", t, i);
+            --writing;
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    drainer.join();
+
+    std::map<int, int> nextLine;
+    std::istringstream lines(drained);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "writer %d line %d", &t, &i), 2) << "a broken line: " << line;
+        EXPECT_EQ(i, nextLine[t]++) << "writer " << t << " out of order";
+        ++count;
+    }
+    EXPECT_EQ(count, kThreads * kLines);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ public:
         }
         reload = entry<rvlsim_reloadFn>("rvlsim_reload");
         fail = entry<rvlsim_failFn>("rvlsim_fail");
+        unplug = entry<rvlsim_unplugFn>("rvlsim_unplug");
         overlapProbe = entry<rvlsim_overlap_probeFn>("rvlsim_overlap_probe");
         overlaps = entry<rvlsim_overlapsFn>("rvlsim_overlaps");
         scribble = entry<rvlsim_scribbleFn>("rvlsim_scribble");
@@ -87,6 +88,7 @@ public:
 
     rvlsim_reloadFn reload = nullptr;
     rvlsim_failFn fail = nullptr;
+    rvlsim_unplugFn unplug = nullptr;
     rvlsim_overlap_probeFn overlapProbe = nullptr;
     rvlsim_overlapsFn overlaps = nullptr;
     rvlsim_scribbleFn scribble = nullptr;
