@@ -25,8 +25,9 @@ namespace {
 
 // Plain C++ state: the interposed calls below run before Qt is up and from
 // any thread.
-std::mutex allowedMutex;  // guards allowedPrefixes, refusedPath
-std::vector<std::string> allowedPrefixes;
+std::mutex allowedMutex;  // guards allowedPrefixes, guardFolder, refusedPath
+std::vector<std::string> allowedPrefixes;  // the scratch folder and the artifact paths
+std::string guardFolder;                   // a guard's own folder, or empty: the scratch folder
 std::string refusedPath;
 std::atomic<bool> guarding{false};
 
@@ -87,9 +88,12 @@ bool mayWrite(int dirFd, const char* path)
     std::lock_guard<std::mutex> lock(allowedMutex);
     if (clean == "/dev/null")
         return true;
-    for (const std::string& prefix : allowedPrefixes)
+    for (size_t i = 0; i < allowedPrefixes.size(); ++i) {
+        // The first prefix is the scratch folder, which a guard's own folder narrows.
+        const std::string& prefix = i == 0 && !guardFolder.empty() ? guardFolder : allowedPrefixes[i];
         if (!clean.empty() && under(clean, prefix))
             return true;
+    }
     if (refusedPath.empty())
         refusedPath = clean.empty() ? std::string(path) : clean;
     errno = EACCES;
@@ -156,11 +160,15 @@ void allowWritesFromArguments(int argc, char** argv)
     }
 }
 
-WriteGuard::WriteGuard()
+WriteGuard::WriteGuard() : WriteGuard(QString()) {}
+
+WriteGuard::WriteGuard(const QString& folder)
 {
+    scratchFolder();
     {
         std::lock_guard<std::mutex> lock(allowedMutex);
         refusedPath.clear();
+        guardFolder = folder.isEmpty() ? std::string() : absolutePath(AT_FDCWD, folder.toLocal8Bit().constData());
     }
     guarding = true;
 }
@@ -168,15 +176,16 @@ WriteGuard::WriteGuard()
 WriteGuard::~WriteGuard() noexcept(false)
 {
     guarding = false;
-    std::string refused;
+    std::string refused, folder;
     {
         std::lock_guard<std::mutex> lock(allowedMutex);
         refused.swap(refusedPath);
+        folder.swap(guardFolder);
     }
     if (!refused.empty())
         fail(__FILE__, __LINE__,
-             QStringLiteral("a write outside the scratch folder %1 was refused: %2")
-                 .arg(scratchFolder(), QString::fromStdString(refused)));
+             QStringLiteral("a write outside %1 was refused: %2")
+                 .arg(folder.empty() ? scratchFolder() : QString::fromStdString(folder), QString::fromStdString(refused)));
 }
 
 void setUp(int* argc, char*** argv)

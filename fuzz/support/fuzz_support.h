@@ -26,11 +26,13 @@ const QString& scratchFolder();
 void allowWritesFromArguments(int argc, char** argv);
 
 // While a guard lives, every open for writing, creation, removal, rename or
-// link of a path outside the scratch folder is refused (EACCES) and noted;
-// the guard's end checks that nothing was refused.
+// link of a path outside the scratch folder (or the folder given) is refused
+// (EACCES) and noted; the guard's end checks that nothing was refused.
 class WriteGuard {
 public:
     WriteGuard();
+    // Tighter: only inside folder (and the artifact paths).
+    explicit WriteGuard(const QString& folder);
     ~WriteGuard() noexcept(false);
     WriteGuard(const WriteGuard&) = delete;
     WriteGuard& operator=(const WriteGuard&) = delete;

@@ -7,7 +7,10 @@
 // pair of accesses a QMutex guards as a race. The program's calls into them
 // go through the dynamic linker, so the test program defines the same
 // functions: each tells the sanitizer what the call means (a lock taken, a
-// lock given up, a hand-over to another thread) and calls Qt's own.
+// lock given up, a hand-over to another thread) and calls Qt's own. Locks
+// are told only for the calls of the test program itself: the program's
+// code is what the tree checks, and Qt's own uses of its locks (Qt WebEngine
+// calls them from its threads too) are Qt's.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFutureInterfaceBase>
@@ -57,6 +60,19 @@ bool forgetReadWrite(const void* lock)
     return true;
 }
 
+// Whether the call came from the test program (the program's code is
+// linked into it), not from one of Qt's libraries.
+bool fromProgram(const void* caller)
+{
+    static const void* program = [] {
+        Dl_info info{};
+        dladdr(reinterpret_cast<const void*>(&fromProgram), &info);
+        return info.dli_fbase;
+    }();
+    Dl_info info{};
+    return dladdr(caller, &info) && info.dli_fbase == program;
+}
+
 unsigned reentrance(const QMutex* mutex) { return mutex->isRecursive() ? __tsan_mutex_write_reentrant : 0; }
 
 }  // namespace
@@ -66,6 +82,8 @@ unsigned reentrance(const QMutex* mutex) { return mutex->isRecursive() ? __tsan_
 void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 {
     static const auto own = qtOwn<void (*)(QMutex*)>("_ZN6QMutex4lockEv");
+    if (!fromProgram(__builtin_return_address(0)))
+        return own(this);
     __tsan_mutex_pre_lock(this, reentrance(this));
     own(this);
     __tsan_mutex_post_lock(this, reentrance(this), 0);
@@ -74,6 +92,8 @@ void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
 {
     static const auto own = qtOwn<bool (*)(QMutex*, int)>("_ZN6QMutex7tryLockEi");
+    if (!fromProgram(__builtin_return_address(0)))
+        return own(this, timeout);
     const unsigned flags = __tsan_mutex_try_lock | reentrance(this);
     __tsan_mutex_pre_lock(this, flags);
     const bool locked = own(this, timeout);
@@ -84,6 +104,8 @@ bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
 void QMutex::unlock() noexcept
 {
     static const auto own = qtOwn<void (*)(QMutex*)>("_ZN6QMutex6unlockEv");
+    if (!fromProgram(__builtin_return_address(0)))
+        return own(this);
     __tsan_mutex_pre_unlock(this, 0);
     own(this);
     __tsan_mutex_post_unlock(this, 0);
@@ -101,6 +123,8 @@ QMutex::~QMutex()
 bool QWaitCondition::wait(QMutex* mutex, unsigned long time)
 {
     static const auto own = qtOwn<bool (*)(QWaitCondition*, QMutex*, unsigned long)>("_ZN14QWaitCondition4waitEP6QMutexm");
+    if (!fromProgram(__builtin_return_address(0)))
+        return own(this, mutex, time);
     __tsan_mutex_pre_unlock(mutex, 0);
     __tsan_mutex_post_unlock(mutex, 0);
     const bool woken = own(this, mutex, time);
@@ -113,6 +137,8 @@ bool QWaitCondition::wait(QMutex* mutex, QDeadlineTimer deadline)
 {
     static const auto own =
         qtOwn<bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer)>("_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    if (!fromProgram(__builtin_return_address(0)))
+        return own(this, mutex, deadline);
     __tsan_mutex_pre_unlock(mutex, 0);
     __tsan_mutex_post_unlock(mutex, 0);
     const bool woken = own(this, mutex, deadline);
@@ -126,6 +152,8 @@ bool QWaitCondition::wait(QMutex* mutex, QDeadlineTimer deadline)
 void QReadWriteLock::lockForRead()
 {
     static const auto own = qtOwn<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock11lockForReadEv");
+    if (!fromProgram(__builtin_return_address(0)))
+        return own(this);
     __tsan_mutex_pre_lock(this, __tsan_mutex_read_lock);
     own(this);
     __tsan_mutex_post_lock(this, __tsan_mutex_read_lock, 0);
@@ -135,6 +163,8 @@ void QReadWriteLock::lockForRead()
 void QReadWriteLock::lockForWrite()
 {
     static const auto own = qtOwn<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock12lockForWriteEv");
+    if (!fromProgram(__builtin_return_address(0)))
+        return own(this);
     __tsan_mutex_pre_lock(this, 0);
     own(this);
     __tsan_mutex_post_lock(this, 0, 0);
@@ -144,6 +174,8 @@ void QReadWriteLock::lockForWrite()
 bool QReadWriteLock::tryLockForRead(int timeout)
 {
     static const auto own = qtOwn<bool (*)(QReadWriteLock*, int)>("_ZN14QReadWriteLock14tryLockForReadEi");
+    if (!fromProgram(__builtin_return_address(0)))
+        return own(this, timeout);
     __tsan_mutex_pre_lock(this, __tsan_mutex_try_read_lock);
     const bool locked = own(this, timeout);
     __tsan_mutex_post_lock(this, locked ? __tsan_mutex_try_read_lock : __tsan_mutex_try_read_lock_failed, 0);
@@ -157,6 +189,8 @@ bool QReadWriteLock::tryLockForRead() { return tryLockForRead(0); }
 bool QReadWriteLock::tryLockForWrite(int timeout)
 {
     static const auto own = qtOwn<bool (*)(QReadWriteLock*, int)>("_ZN14QReadWriteLock15tryLockForWriteEi");
+    if (!fromProgram(__builtin_return_address(0)))
+        return own(this, timeout);
     __tsan_mutex_pre_lock(this, __tsan_mutex_try_lock);
     const bool locked = own(this, timeout);
     __tsan_mutex_post_lock(this, locked ? __tsan_mutex_try_lock : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed, 0);
@@ -170,6 +204,8 @@ bool QReadWriteLock::tryLockForWrite() { return tryLockForWrite(0); }
 void QReadWriteLock::unlock()
 {
     static const auto own = qtOwn<void (*)(QReadWriteLock*)>("_ZN14QReadWriteLock6unlockEv");
+    if (!fromProgram(__builtin_return_address(0)))
+        return own(this);
     const unsigned flags = forgetReadWrite(this) ? 0 : __tsan_mutex_read_lock;
     __tsan_mutex_pre_unlock(this, flags);
     own(this);

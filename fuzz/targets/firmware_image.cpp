@@ -1,0 +1,155 @@
+// A firmware image file into the firmware update, whole: the image checks,
+// the boot loader of a simulated mouse, the chunk writer, the page's
+// progress. Pauses take no time.
+//
+// Checks: the update ends with exactly one of "100" and "-1"; "100" only when
+// the device holds the image's data as the file gave it; a refused image never
+// touches the device; every chunk lies within the image and the library's
+// buffer; the image file is gone afterwards; nothing is written outside the
+// update folder.
+#include "fuzz_support.h"
+
+#include "common/page_events.h"
+#include "common/update_folder.h"
+#include "device_functions/device_map.h"
+#include "device_functions/update_firmware.h"
+#include "platform/scenario.h"
+#include "platform/sleep.h"
+#include "platform/tarnlink/tarnlink_sim.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QtEndian>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const QString kKey = QStringLiteral("QWT-GMC-V1.1.0");
+constexpr const char* kPath = "\\\\?\\hid#vid_258a&pid_001a&mi_01&col02#m1";
+const QString kBoot = QStringLiteral("\\\\?\\hid#vid_258a&pid_ff12#boot&0#{4d1e55b2-f16f-11cf-88cb-001111000030}");
+
+class ProgressPage : public PageEventSink {
+public:
+    void sendDeviceData(const QString&) override {}
+    void sendHotKey(const QString&) override {}
+    void sendDevicesChanged() override {}
+    void sendSaveXmlNotice(const QString&) override {}
+    void sendUpdateState(const QString& progress) override
+    {
+        QMutexLocker lock(&mutex);
+        states << progress;
+    }
+    void sendDownloadState(qint64, qint64, const QString&) override {}
+    void sendMusicData(const QString&) override {}
+    QStringList take()
+    {
+        QMutexLocker lock(&mutex);
+        QStringList taken;
+        taken.swap(states);
+        return taken;
+    }
+
+private:
+    QMutex mutex;  // guards states
+    QStringList states;
+};
+
+ProgressPage page;
+rvl::RecordingSleeper sleeper;
+device_map devices;
+QString imageFolder;
+rvlsim_reloadFn reloadLibrary = nullptr;
+rvlsim_romFn romOf = nullptr;
+rvlsim_log_countFn logCount = nullptr;
+rvlsim_log_lineFn logLine = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    rvlfuzz::setUp(argc, argv);
+    imageFolder = rvlfuzz::scratchFolder() + QStringLiteral("/app/update");
+    QDir().mkpath(imageFolder);
+    setUpdateFolder(imageFolder);
+
+    const QString scenario = rvlfuzz::scratchFolder() + QStringLiteral("/devices.json");
+    QFile file(scenario);
+    if (!file.open(QIODevice::WriteOnly))
+        rvlfuzz::fail(__FILE__, __LINE__, "cannot write " + scenario);
+    file.write(QByteArray("{\"devices\":[{\"path\":\"") + QByteArray(kPath).replace("\\", "\\\\") + "\"}]}");
+    file.close();
+    setenv(rvl::kScenarioVariableName, scenario.toLocal8Bit().constData(), 1);
+
+    rvl::installSleeper(&sleeper);
+    setClientHandler(&page);
+    devices_handler::setLibraryFolder(QStringLiteral(RAVELIN_APP_DIR));
+    devices.replace({{kKey, QJsonObject{{"DevicePath", kPath}, {"Version", kKey}}}});
+    setActiveDeviceMap(&devices);
+    void* so = dlopen(RAVELIN_APP_DIR "/libTarnlink.so", RTLD_NOW);
+    if (so) {
+        reloadLibrary = reinterpret_cast<rvlsim_reloadFn>(dlsym(so, "rvlsim_reload"));
+        romOf = reinterpret_cast<rvlsim_romFn>(dlsym(so, "rvlsim_rom"));
+        logCount = reinterpret_cast<rvlsim_log_countFn>(dlsym(so, "rvlsim_log_count"));
+        logLine = reinterpret_cast<rvlsim_log_lineFn>(dlsym(so, "rvlsim_log_line"));
+    }
+    if (!reloadLibrary || !romOf || !logCount || !logLine || reloadLibrary() != 1)
+        rvlfuzz::fail(__FILE__, __LINE__, QStringLiteral("the simulated library of " RAVELIN_APP_DIR " is missing"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    reloadLibrary();
+    const QString imagePath = imageFolder + QStringLiteral("/fw.bin");
+    {
+        QFile file(imagePath);
+        FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the image");
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    {
+        rvlfuzz::WriteGuard guard(imageFolder);
+        update_firmware worker(nullptr, kKey, QStringLiteral("fw.bin"));
+        worker.UpdateFirmware();
+    }
+    const QStringList progress = page.take();
+    FUZZ_CHECK(!progress.isEmpty() && (progress.last() == QLatin1String("100") || progress.last() == QLatin1String("-1")) &&
+                   progress.count(QStringLiteral("100")) + progress.count(QStringLiteral("-1")) == 1,
+               "the page was told " + progress.join(QLatin1Char(',')));
+    FUZZ_CHECK(!QFile::exists(imagePath), "the image file stays");
+
+    int chunks = 0;
+    for (int i = 0, n = logCount(); i < n; ++i) {
+        QByteArray line(logLine(i, nullptr, 0) + 1, '\0');
+        line.resize(logLine(i, line.data(), line.size()));
+        const QJsonObject call = QJsonDocument::fromJson(line).object();
+        if (call.value("entry").toString() != QLatin1String("dcWriteRom"))
+            continue;
+        ++chunks;
+        const int length = call.value("length").toInt(), offset = call.value("offset").toInt();
+        FUZZ_CHECK(length >= 0 && length <= 2048 && offset >= 0 && offset + length <= update_firmware::kMaxLength,
+                   QStringLiteral("a chunk of %1 bytes at %2").arg(length).arg(offset));
+    }
+    if (progress.size() == 1)
+        FUZZ_CHECK(logCount() <= 1, "a refused image touched the device");
+    if (progress.last() == QLatin1String("100")) {
+        // The image's data as the file holds it (a short file reads as 0 after its end).
+        QByteArray image(update_firmware::kImageSize, '\0');
+        std::memcpy(image.data(), data, qMin<size_t>(size, size_t(image.size())));
+        const qint64 length = qFromLittleEndian<qint64>(image.constData() + update_firmware::kLengthOffset);
+        QByteArray rom(int(length), '\0');
+        const int written = romOf(reinterpret_cast<const char16_t*>(kBoot.utf16()),
+                                  reinterpret_cast<unsigned char*>(rom.data()), rom.size());
+        FUZZ_CHECK(written >= length && rom == image.mid(update_firmware::kDataOffset, int(length)),
+                   QStringLiteral("\"100\" for a device that holds %1 of %2 bytes as sent").arg(written).arg(length));
+        FUZZ_CHECK(chunks == length / update_firmware::kChunkSize + 1, QStringLiteral("%1 chunks").arg(chunks));
+    }
+    sleeper.clear();
+    return 0;
+}
