@@ -9,6 +9,8 @@
 // lock held: a second request after it runs, writes its property and is
 // echoed.
 #include "fuzz_support.h"
+#include "recording_page_events.h"
+#include "simulated_library.h"
 
 #include "common/page_events.h"
 #include "device_functions/device_data_handler.h"
@@ -17,17 +19,12 @@
 #include "device_functions/screen_folder.h"
 #include "platform/scenario.h"
 #include "platform/sleep.h"
-#include "platform/tarnlink/tarnlink_sim.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QJsonDocument>
-#include <QMutex>
 #include <QThread>
 #include <QThreadPool>
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 
@@ -36,52 +33,8 @@ namespace {
 constexpr const char* kDevicePath = "\\\\?\\hid#vid_248a&pid_2002&mi_00&col02#8&1b2c3d&0&0001";
 constexpr int kBufferSize = 2048;
 
-// What the page is sent, counted and kept.
-class RecordingPage : public PageEventSink {
-public:
-    void sendDeviceData(const QString&) override {}
-    void sendHotKey(const QString&) override {}
-    void sendDevicesChanged() override {}
-    void sendSaveXmlNotice(const QString& xml) override
-    {
-        QMutexLocker lock(&mutex);
-        documents << xml;
-    }
-    void sendUpdateState(const QString&) override {}
-    void sendDownloadState(qint64, qint64, const QString&) override {}
-    void sendMusicData(const QString&) override {}
-    QStringList take()
-    {
-        QMutexLocker lock(&mutex);
-        QStringList taken;
-        taken.swap(documents);
-        return taken;
-    }
-
-private:
-    QMutex mutex;  // guards documents
-    QStringList documents;
-};
-
-struct Library {
-    rvlsim_reloadFn reload = nullptr;
-    rvlsim_log_countFn logCount = nullptr;
-    rvlsim_log_lineFn logLine = nullptr;
-
-    QList<QJsonObject> calls() const
-    {
-        QList<QJsonObject> lines;
-        for (int i = 0, n = logCount(); i < n; ++i) {
-            QByteArray line(logLine(i, nullptr, 0) + 1, '\0');
-            line.resize(logLine(i, line.data(), line.size()));
-            lines << QJsonDocument::fromJson(line).object();
-        }
-        return lines;
-    }
-};
-
-Library library;
-RecordingPage page;
+rvlfuzz::SimulatedLibrary* library = nullptr;
+RecordingPageEvents* page = nullptr;
 rvl::RecordingSleeper sleeper;
 device_map devices;
 device_data_handler* handler = nullptr;
@@ -136,19 +89,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         image.write("an image the page may name");
 
     rvl::installSleeper(&sleeper);
-    setClientHandler(&page);
+    page = new RecordingPageEvents;
     devices_handler::setLibraryFolder(QStringLiteral(RAVELIN_APP_DIR));
     devices.replace(everyTemplateDevice());
     setActiveDeviceMap(&devices);
 
-    void* so = dlopen(RAVELIN_APP_DIR "/libTarnlink.so", RTLD_NOW);
-    if (so) {
-        library.reload = reinterpret_cast<rvlsim_reloadFn>(dlsym(so, "rvlsim_reload"));
-        library.logCount = reinterpret_cast<rvlsim_log_countFn>(dlsym(so, "rvlsim_log_count"));
-        library.logLine = reinterpret_cast<rvlsim_log_lineFn>(dlsym(so, "rvlsim_log_line"));
-    }
-    if (!library.reload || !library.logCount || !library.logLine || library.reload() != 1)
-        rvlfuzz::fail(__FILE__, __LINE__, QStringLiteral("the simulated library of " RAVELIN_APP_DIR " is missing"));
+    library = new rvlfuzz::SimulatedLibrary;
+    if (library->reload() != 1)
+        rvlfuzz::fail(__FILE__, __LINE__, QStringLiteral("the simulated library does not serve the scenario"));
 
     handler = new device_data_handler(new QThread);
     for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
@@ -159,32 +107,37 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     rvlfuzz::WriteGuard guard;
-    library.reload();
+    library->reload();
     const QString request = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     handler->slot_writeDevice(request);
     FUZZ_CHECK(runsEnd(), "the run did not end");
 
-    for (const QJsonObject& call : library.calls()) {
+    for (const QJsonObject& call : library->calls()) {
         if (!call.contains(QLatin1String("length")))
             continue;
         const int length = call.value(QLatin1String("length")).toInt();
         FUZZ_CHECK(length >= 0 && length <= kBufferSize,
                    QStringLiteral("%1 handed a length of %2").arg(call.value("entry").toString()).arg(length));
     }
-    for (const QString& sent : page.take()) {
+    for (const RecordedPageEvent& sent : page->events()) {
         // The page is sent its request back, or a read-back document.
-        FUZZ_CHECK(sent == request || sent.contains(QLatin1String("configuration")),
-                   "the page was sent something else: " + sent.left(200));
+        const QString text = sent.values.value(0);
+        FUZZ_CHECK(sent.name == QLatin1String("OnNotifySaveXml") &&
+                       (text == request || text.contains(QLatin1String("configuration"))),
+                   "the page was sent something else: " + sent.name + " " + text.left(200));
     }
+    page->clear();
 
-    library.reload();
+    library->reload();
     handler->slot_writeDevice(kProbe);
     FUZZ_CHECK(runsEnd(), "the second request did not end: is a lock still held?");
-    const QList<QJsonObject> calls = library.calls();
+    const QList<QJsonObject> calls = library->calls();
     FUZZ_CHECK(calls.size() == 1 && calls[0].value("entry").toString() == QLatin1String("dcWriteProperty") &&
                    calls[0].value("data").toString() == QLatin1String("07"),
                "the second request did not write its property");
-    FUZZ_CHECK(page.take() == QStringList{kProbe}, "the second request was not echoed");
+    FUZZ_CHECK(page->events() == (QVector<RecordedPageEvent>{{"OnNotifySaveXml", {kProbe}}}),
+               "the second request was not echoed");
+    page->clear();
     FUZZ_CHECK(devices_handler::tarnlinkLock.tryLock(), "the binding's lock is still held");
     devices_handler::tarnlinkLock.unlock();
     sleeper.clear();

@@ -8,6 +8,8 @@
 // buffer; the image file is gone afterwards; nothing is written outside the
 // update folder.
 #include "fuzz_support.h"
+#include "recording_page_events.h"
+#include "simulated_library.h"
 
 #include "common/page_events.h"
 #include "common/update_folder.h"
@@ -15,16 +17,12 @@
 #include "device_functions/update_firmware.h"
 #include "platform/scenario.h"
 #include "platform/sleep.h"
-#include "platform/tarnlink/tarnlink_sim.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QtEndian>
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -35,40 +33,11 @@ const QString kKey = QStringLiteral("QWT-GMC-V1.1.0");
 constexpr const char* kPath = "\\\\?\\hid#vid_258a&pid_001a&mi_01&col02#m1";
 const QString kBoot = QStringLiteral("\\\\?\\hid#vid_258a&pid_ff12#boot&0#{4d1e55b2-f16f-11cf-88cb-001111000030}");
 
-class ProgressPage : public PageEventSink {
-public:
-    void sendDeviceData(const QString&) override {}
-    void sendHotKey(const QString&) override {}
-    void sendDevicesChanged() override {}
-    void sendSaveXmlNotice(const QString&) override {}
-    void sendUpdateState(const QString& progress) override
-    {
-        QMutexLocker lock(&mutex);
-        states << progress;
-    }
-    void sendDownloadState(qint64, qint64, const QString&) override {}
-    void sendMusicData(const QString&) override {}
-    QStringList take()
-    {
-        QMutexLocker lock(&mutex);
-        QStringList taken;
-        taken.swap(states);
-        return taken;
-    }
-
-private:
-    QMutex mutex;  // guards states
-    QStringList states;
-};
-
-ProgressPage page;
+RecordingPageEvents* page = nullptr;
+rvlfuzz::SimulatedLibrary* library = nullptr;
 rvl::RecordingSleeper sleeper;
 device_map devices;
 QString imageFolder;
-rvlsim_reloadFn reloadLibrary = nullptr;
-rvlsim_romFn romOf = nullptr;
-rvlsim_log_countFn logCount = nullptr;
-rvlsim_log_lineFn logLine = nullptr;
 
 }  // namespace
 
@@ -88,25 +57,20 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     setenv(rvl::kScenarioVariableName, scenario.toLocal8Bit().constData(), 1);
 
     rvl::installSleeper(&sleeper);
-    setClientHandler(&page);
+    page = new RecordingPageEvents;
     devices_handler::setLibraryFolder(QStringLiteral(RAVELIN_APP_DIR));
     devices.replace({{kKey, QJsonObject{{"DevicePath", kPath}, {"Version", kKey}}}});
     setActiveDeviceMap(&devices);
-    void* so = dlopen(RAVELIN_APP_DIR "/libTarnlink.so", RTLD_NOW);
-    if (so) {
-        reloadLibrary = reinterpret_cast<rvlsim_reloadFn>(dlsym(so, "rvlsim_reload"));
-        romOf = reinterpret_cast<rvlsim_romFn>(dlsym(so, "rvlsim_rom"));
-        logCount = reinterpret_cast<rvlsim_log_countFn>(dlsym(so, "rvlsim_log_count"));
-        logLine = reinterpret_cast<rvlsim_log_lineFn>(dlsym(so, "rvlsim_log_line"));
-    }
-    if (!reloadLibrary || !romOf || !logCount || !logLine || reloadLibrary() != 1)
-        rvlfuzz::fail(__FILE__, __LINE__, QStringLiteral("the simulated library of " RAVELIN_APP_DIR " is missing"));
+    library = new rvlfuzz::SimulatedLibrary;
+    if (library->reload() != 1)
+        rvlfuzz::fail(__FILE__, __LINE__, QStringLiteral("the simulated library does not serve the scenario"));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    reloadLibrary();
+    library->reload();
+    page->clear();
     const QString imagePath = imageFolder + QStringLiteral("/fw.bin");
     {
         QFile file(imagePath);
@@ -118,17 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         update_firmware worker(nullptr, kKey, QStringLiteral("fw.bin"));
         worker.UpdateFirmware();
     }
-    const QStringList progress = page.take();
+    QStringList progress;
+    for (const RecordedPageEvent& event : page->events())
+        progress << (event.name == QLatin1String("RefreshUpdateState") ? event.values.value(0) : event.name);
     FUZZ_CHECK(!progress.isEmpty() && (progress.last() == QLatin1String("100") || progress.last() == QLatin1String("-1")) &&
                    progress.count(QStringLiteral("100")) + progress.count(QStringLiteral("-1")) == 1,
                "the page was told " + progress.join(QLatin1Char(',')));
     FUZZ_CHECK(!QFile::exists(imagePath), "the image file stays");
 
     int chunks = 0;
-    for (int i = 0, n = logCount(); i < n; ++i) {
-        QByteArray line(logLine(i, nullptr, 0) + 1, '\0');
-        line.resize(logLine(i, line.data(), line.size()));
-        const QJsonObject call = QJsonDocument::fromJson(line).object();
+    const QList<QJsonObject> calls = library->calls();
+    for (const QJsonObject& call : calls) {
         if (call.value("entry").toString() != QLatin1String("dcWriteRom"))
             continue;
         ++chunks;
@@ -137,14 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    QStringLiteral("a chunk of %1 bytes at %2").arg(length).arg(offset));
     }
     if (progress.size() == 1)
-        FUZZ_CHECK(logCount() <= 1, "a refused image touched the device");
+        FUZZ_CHECK(calls.size() <= 1, "a refused image touched the device");
     if (progress.last() == QLatin1String("100")) {
         // The image's data as the file holds it (a short file reads as 0 after its end).
         QByteArray image(update_firmware::kImageSize, '\0');
         std::memcpy(image.data(), data, qMin<size_t>(size, size_t(image.size())));
         const qint64 length = qFromLittleEndian<qint64>(image.constData() + update_firmware::kLengthOffset);
         QByteArray rom(int(length), '\0');
-        const int written = romOf(reinterpret_cast<const char16_t*>(kBoot.utf16()),
+        const int written = library->rom(reinterpret_cast<const char16_t*>(kBoot.utf16()),
                                   reinterpret_cast<unsigned char*>(rom.data()), rom.size());
         FUZZ_CHECK(written >= length && rom == image.mid(update_firmware::kDataOffset, int(length)),
                    QStringLiteral("\"100\" for a device that holds %1 of %2 bytes as sent").arg(written).arg(length));

@@ -7,15 +7,13 @@
 // under the path of a scenario device (cut to the table's field); no
 // library call is left holding the binding's lock.
 #include "fuzz_support.h"
+#include "simulated_library.h"
 
 #include "device_functions/device_functions.h"
 #include "platform/scenario.h"
 #include "platform/sleep.h"
-#include "platform/tarnlink/tarnlink_sim.h"
 
 #include <QFile>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,7 +21,7 @@
 namespace {
 
 DeviceFunctions* scanner = nullptr;
-rvlsim_reloadFn reloadLibrary = nullptr;
+rvlfuzz::SimulatedLibrary* library = nullptr;
 QString scenarioPath;
 rvl::RecordingSleeper sleeper;
 
@@ -48,11 +46,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     rvl::installSleeper(&sleeper);
     devices_handler::setLibraryFolder(QStringLiteral(RAVELIN_APP_DIR));
     scanner = new DeviceFunctions;
-    // The binding opened the same file: this is the library it calls.
-    void* library = dlopen(RAVELIN_APP_DIR "/libTarnlink.so", RTLD_NOW);
-    reloadLibrary = library ? reinterpret_cast<rvlsim_reloadFn>(dlsym(library, "rvlsim_reload")) : nullptr;
-    if (!scanner->isLoaded() || !reloadLibrary)
-        rvlfuzz::fail(__FILE__, __LINE__, QStringLiteral("the simulated library of " RAVELIN_APP_DIR " is missing"));
+    library = new rvlfuzz::SimulatedLibrary;
+    if (!scanner->isLoaded())
+        rvlfuzz::fail(__FILE__, __LINE__, QStringLiteral("the binding did not load the simulated library"));
     return 0;
 }
 
@@ -78,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size(),
                "cannot write the scenario");
     file.close();
-    FUZZ_CHECK(reloadLibrary() == int(devices.size()), "the library serves other devices than the reader read");
+    FUZZ_CHECK(library->reload() == int(devices.size()), "the library serves other devices than the reader read");
 
     const DeviceMap map = scanner->scanDevices();
     FUZZ_CHECK(map.size() <= std::min<int>(int(devices.size()), rvl::kDeviceTableEntries),
