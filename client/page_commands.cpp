@@ -41,7 +41,7 @@ const PageCommands::Row PageCommands::table[31] = {
     {"OpenFileDialog", nullptr},
     {"LoadProfile", nullptr},
     {"SaveProfile", nullptr},
-    {"NoticeMacoModify", nullptr},
+    {"NoticeMacoModify", &PageCommands::noticeMacoModify},
     {"NoticeModify", &PageCommands::noticeModify},
     {"GetDevicesList", &PageCommands::getDevicesList},
     {"IsFirstStart", &PageCommands::isFirstStart},
@@ -174,6 +174,13 @@ CommandAnswer PageCommands::closeView(const QJsonObject&)
 CommandAnswer PageCommands::closeX(const QJsonObject&)
 {
     host_.closeMainWindow();
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::noticeMacoModify(const QJsonObject& members)
+{
+    // Blocks the main thread until the macro memory is written; no answer.
+    host_.downloadMacros(memberText(members, "Ver"), memberText(members, "MacroArr"));
     return CommandAnswer::none();
 }
 
