@@ -31,14 +31,11 @@ constexpr int kMacroCount = 100;
 QStringList device_data_handler::splitKeyCombination(const QString& combination) const
 {
     // A key named with a "+" ("+" itself, "Num +") must not fall apart at
-    // its own sign: the whole text is one key when the table has it; else an
-    // empty part stands for the "+" key (two of them when it stands between
-    // two separators), and a part that the table names with a "+" takes the
-    // empty part after it.
+    // its own sign: an empty part stands for the "+" key (two of them when
+    // it stands between two separators), and a part that the table names
+    // with a "+" takes the empty part after it.
     if (combination.isEmpty())
         return {};
-    if (!keyCode(combination).isEmpty())
-        return {combination};
     const QStringList parts = combination.split(QLatin1Char('+'));
     QStringList keys;
     for (int i = 0; i < parts.size(); ++i) {

@@ -6,9 +6,11 @@
 #include "device_functions/key_function_encoder.h"
 #include "device_functions/packet_text.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringView>
 #include <QVector>
 
 #include <array>
@@ -32,25 +34,55 @@ void putWord(QByteArray& bytes, int at, int value)
     bytes[at + 1] = char((value >> 8) & 0xFF);
 }
 
+// The key table's codes of the key names a list uses, each looked up once:
+// a list of hundreds of events names a handful of keys. -1: no record.
+class KeyBytes {
+public:
+    explicit KeyBytes(const std::function<QString(const QString&)>& code) : code(code) {}
+
+    int of(QStringView key)
+    {
+        const QString lookup = QString::fromRawData(key.data(), int(key.size()));
+        const auto found = bytes.constFind(lookup);
+        if (found != bytes.constEnd())
+            return *found;
+        // The page writes the modifiers by their plain names; the table
+        // files their key codes under the left-hand keys.
+        const QString item = code(leftModifierTask(key.toString()));
+        const int byte = item.isEmpty() || item.contains(QLatin1Char(',')) ? -1 : packetItemToByte(item);
+        bytes.insert(key.toString(), byte);
+        return byte;
+    }
+
+private:
+    const std::function<QString(const QString&)>& code;
+    QHash<QString, int> bytes;
+};
+
 // The records of one macro's events, in order. An event that gives no
 // record (no "(", a name that is none of the three, a key the table lacks)
 // is left out, and so not counted either: the keyboard finds the next
 // macro's events by that count. False (with *why) for a delay the keyboard
 // cannot hold.
-bool eventRecords(const QString& content, const std::function<QString(const QString&)>& code,
-                  QVector<EventRecord>* records, int* leftOut, QString* why)
+bool eventRecords(const QString& content, KeyBytes& keys, QVector<EventRecord>* records, int* leftOut, QString* why)
 {
-    const QString events = content.section(QLatin1Char(':'), 0, 0);
-    for (const QString& piece : events.split(QLatin1Char(')'), Qt::SkipEmptyParts)) {
-        const int open = piece.indexOf(QLatin1Char('('));
-        const QString name = piece.left(open).trimmed();
-        const QString argument = piece.mid(open + 1).trimmed();
+    const int colon = content.indexOf(QLatin1Char(':'));
+    const QStringView events = QStringView(content).left(colon < 0 ? content.size() : colon);
+    for (qsizetype at = 0; at < events.size();) {
+        qsizetype close = events.indexOf(QLatin1Char(')'), at);
+        if (close < 0)
+            close = events.size();
+        const QStringView piece = events.mid(at, close - at);
+        at = close + 1;
+        if (piece.isEmpty())
+            continue;
+        const qsizetype open = piece.indexOf(QLatin1Char('('));
+        const QStringView name = piece.left(open).trimmed();
+        const QStringView argument = piece.mid(open + 1).trimmed();
         if (open > 0 && (name == kKeyDown || name == kKeyUp)) {
-            // The page writes the modifiers by their plain names; the table
-            // files their key codes under the left-hand keys.
-            const QString item = code(leftModifierTask(argument));
-            if (!item.isEmpty() && !item.contains(QLatin1Char(','))) {
-                records->append({0x00, 0x00, static_cast<unsigned char>(packetItemToByte(item)),
+            const int byte = keys.of(argument);
+            if (byte >= 0) {
+                records->append({0x00, 0x00, static_cast<unsigned char>(byte),
                                  static_cast<unsigned char>(name == kKeyDown ? 0xB0 : 0x30)});
                 continue;
             }
@@ -59,7 +91,7 @@ bool eventRecords(const QString& content, const std::function<QString(const QStr
             const double ms = argument.toDouble(&isNumber);
             if (!isNumber || !std::isfinite(ms) || ms < 0 || ms >= macro_table::kMaxValue + 1) {
                 *why = QStringLiteral("delay \"%1\" is no number of milliseconds from 0 to %2")
-                           .arg(argument.left(32))
+                           .arg(argument.left(32).toString())
                            .arg(macro_table::kMaxValue);
                 return false;
             }
@@ -93,6 +125,7 @@ macro_table macro_table::build(const QString& macroList, const std::function<QSt
         return refusedTable(QStringLiteral("%1 macros, the keyboard holds %2").arg(macros.size()).arg(kMaxMacros));
 
     macro_table table;
+    KeyBytes keys(code);
     QByteArray records;
     QVector<int> offsets;
     for (int m = 0; m < macros.size(); ++m) {
@@ -102,7 +135,7 @@ macro_table macro_table::build(const QString& macroList, const std::function<QSt
         QVector<EventRecord> events;
         int leftOut = 0;
         QString why;
-        if (!eventRecords(content.toString(), code, &events, &leftOut, &why))
+        if (!eventRecords(content.toString(), keys, &events, &leftOut, &why))
             return refusedTable(QStringLiteral("macro %1: %2").arg(m).arg(why));
         if (events.size() > kMaxEvents)
             return refusedTable(QStringLiteral("macro %1 has %2 events, the keyboard holds %3")
