@@ -55,7 +55,6 @@ constexpr int kMacroItemCountMax = 255;
 // The pause the keyboard needs around a key record.
 constexpr int kKeyPauseMs = 100;
 const QString kMacroFirmware = QStringLiteral("VDR-ZKC-V1.1.0");
-const QString kClearedKey = QStringLiteral("0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00");
 
 QString twoDigitHex(int byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')); }
 
@@ -234,7 +233,7 @@ step_end vdr_keyboard_applier::keyDelete(pugi::xml_node key)
 {
     // The ordinary property write, not the VDR one.
     if (key.attribute("index"))
-        request_.write(&DeviceFunctions::writeProperty, applier_run::text(key, "index"), kClearedKey,
-                       QStringLiteral("15"));
+        request_.write(&DeviceFunctions::writeProperty, applier_run::text(key, "index"),
+                       device_data_handler::kClearedKeyRecord, QStringLiteral("15"));
     return step_end::goesOn;
 }

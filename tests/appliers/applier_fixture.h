@@ -92,6 +92,15 @@ protected:
         return text.data();
     }
 
+    // The log since the test began holds text (nothing to look for when empty).
+    void expectLogged(const std::string& text) const
+    {
+        if (text.empty())
+            return;
+        const std::string all = log();
+        EXPECT_NE(all.find(text), std::string::npos) << "log: " << all;
+    }
+
     static SimulatedTarnlink* library;
     static QThread* thread;
     static device_data_handler* handler;

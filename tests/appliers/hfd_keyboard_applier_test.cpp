@@ -296,10 +296,7 @@ TEST_P(HfdKeyboardApplierTest, KeepsItsImagesCallsPausesAndAnswer)
         expected.push_back({"OnNotifySaveXml", {answer}});
     }
     EXPECT_EQ(events.events(), expected);
-    if (!row.logged.empty()) {
-        const std::string text = log();
-        EXPECT_NE(text.find(row.logged), std::string::npos) << "log: " << text;
-    }
+    expectLogged(row.logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, HfdKeyboardApplierTest, ::testing::ValuesIn(rows()),

@@ -83,10 +83,7 @@ TEST_P(PzoApplierTest, GivesItsCallsAndNeverAnswers)
     apply(configuration(kKey, row.body, row.root));
     EXPECT_EQ(library->calls(), row.calls);
     EXPECT_TRUE(events.events().isEmpty());
-    if (!row.logged.empty()) {
-        const std::string text = log();
-        EXPECT_NE(text.find(row.logged), std::string::npos) << "log: " << text;
-    }
+    expectLogged(row.logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, PzoApplierTest, ::testing::ValuesIn(rows()),

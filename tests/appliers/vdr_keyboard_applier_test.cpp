@@ -226,10 +226,7 @@ TEST_P(VdrKeyboardApplierTest, GivesItsCallsPausesAndEcho)
     if (row.echo)
         expected.push_back({"OnNotifySaveXml", {QString::fromStdString(request)}});
     EXPECT_EQ(events.events(), expected);
-    if (!row.logged.empty()) {
-        const std::string text = log();
-        EXPECT_NE(text.find(row.logged), std::string::npos) << "log: " << text;
-    }
+    expectLogged(row.logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, VdrKeyboardApplierTest, ::testing::ValuesIn(rows()),
