@@ -287,8 +287,8 @@ const Transfer* followTransfer(SimDevice& device, BlockRole role, const unsigned
     return nullptr;
 }
 
-int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, unsigned char index, int length,
-                bool store, BlockRole role = BlockRole::none)
+int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, int index, int length, bool store,
+                BlockRole role = BlockRole::none)
 {
     Call call;
     const QString path = fromPath(rawPath);
@@ -312,7 +312,7 @@ int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffe
     return 1;
 }
 
-int readBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, unsigned char index, int length,
+int readBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, int index, int length,
                int valueOffset)
 {
     Call call;
@@ -416,7 +416,7 @@ RVLSIM_EXPORT int TARNLINK_CALL dcWriteAddress(const char16_t* path, unsigned ch
 #endif
 
 #ifndef RVLSIM_OMIT_dcWriteDeviceProperty
-RVLSIM_EXPORT int TARNLINK_CALL dcWriteDeviceProperty(const char16_t* path, unsigned char*, unsigned char, int)
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteDeviceProperty(const char16_t* path, unsigned char*, int, int)
 {
     return unusedEntry("dcWriteDeviceProperty", path);
 }
@@ -463,7 +463,7 @@ RVLSIM_EXPORT int TARNLINK_CALL dcDeviceExist(const char16_t* id, unsigned char*
 #endif
 
 #ifndef RVLSIM_OMIT_Reset
-RVLSIM_EXPORT int TARNLINK_CALL Reset(const char16_t* rawPath, unsigned char mode, unsigned char argument)
+RVLSIM_EXPORT int TARNLINK_CALL Reset(const char16_t* rawPath, int mode, int argument)
 {
     Call call;
     const QString path = fromPath(rawPath);
@@ -494,24 +494,21 @@ RVLSIM_EXPORT int TARNLINK_CALL dcNotifyDevice(const char16_t* rawPath, unsigned
 #endif
 
 #ifndef RVLSIM_OMIT_dcReadProperty
-RVLSIM_EXPORT int TARNLINK_CALL dcReadProperty(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                               int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcReadProperty(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return readBuffer("dcReadProperty", path, buffer, index, length, kPropertyValueOffset);
 }
 #endif
 
 #ifndef RVLSIM_OMIT_dcReadHFDData
-RVLSIM_EXPORT int TARNLINK_CALL dcReadHFDData(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                              int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcReadHFDData(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return readBuffer("dcReadHFDData", path, buffer, index, length, 0);
 }
 #endif
 
 #ifndef RVLSIM_OMIT_dcWriteProperty
-RVLSIM_EXPORT int TARNLINK_CALL dcWriteProperty(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                                int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteProperty(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return writeBuffer("dcWriteProperty", path, buffer, index, length, true);
 }
@@ -519,23 +516,21 @@ RVLSIM_EXPORT int TARNLINK_CALL dcWriteProperty(const char16_t* path, unsigned c
 
 #ifndef RVLSIM_OMIT_dcWritePropertyForVDR
 RVLSIM_EXPORT int TARNLINK_CALL dcWritePropertyForVDR(const char16_t* path, unsigned char* buffer,
-                                                      unsigned char index, int length)
+                                                      int index, int length)
 {
     return writeBuffer("dcWritePropertyForVDR", path, buffer, index, length, true);
 }
 #endif
 
 #ifndef RVLSIM_OMIT_dcWriteStartTr
-RVLSIM_EXPORT int TARNLINK_CALL dcWriteStartTr(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                               int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteStartTr(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return writeBuffer("dcWriteStartTr", path, buffer, index, length, false, BlockRole::record);
 }
 #endif
 
 #ifndef RVLSIM_OMIT_dcWriteHFDData
-RVLSIM_EXPORT int TARNLINK_CALL dcWriteHFDData(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                               int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteHFDData(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return writeBuffer("dcWriteHFDData", path, buffer, index, length, true, BlockRole::data);
 }
