@@ -170,9 +170,6 @@ public:
     // (type and task); another count, often none, when the function has no
     // such form.
     QString encodeHfdKeyEntry(pugi::xml_node element);
-    // The key names of a combination written with "+", the "+" key and the
-    // keys the table names with a "+" among them.
-    QStringList splitKeyCombination(const QString& combination) const;
     // Writes its macro memory from the page's macro list ("Ver" the device
     // key, "MacroArr" the list's JSON text); on the calling thread, in its
     // turn among the applier runs. A list that is refused is logged and

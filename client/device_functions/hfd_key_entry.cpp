@@ -28,32 +28,6 @@ constexpr int kMacroCount = 100;
 
 }  // namespace
 
-QStringList device_data_handler::splitKeyCombination(const QString& combination) const
-{
-    // A key named with a "+" ("+" itself, "Num +") must not fall apart at
-    // its own sign: an empty part stands for the "+" key (two of them when
-    // it stands between two separators), and a part that the table names
-    // with a "+" takes the empty part after it.
-    if (combination.isEmpty())
-        return {};
-    const QStringList parts = combination.split(QLatin1Char('+'));
-    QStringList keys;
-    for (int i = 0; i < parts.size(); ++i) {
-        const bool emptyFollows = i + 1 < parts.size() && parts[i + 1].isEmpty();
-        if (parts[i].isEmpty()) {
-            keys << QStringLiteral("+");
-        } else if (emptyFollows && !keyCode(parts[i] + QLatin1Char('+')).isEmpty()) {
-            keys << parts[i] + QLatin1Char('+');
-        } else {
-            keys << parts[i];
-            continue;
-        }
-        if (emptyFollows)
-            ++i;
-    }
-    return keys;
-}
-
 QString device_data_handler::encodeHfdKeyEntry(pugi::xml_node element)
 {
     const QString type = QString::fromUtf8(element.attribute("type").value()).toUpper();
@@ -63,7 +37,9 @@ QString device_data_handler::encodeHfdKeyEntry(pugi::xml_node element)
         return keyCode(task);
 
     if (type == QLatin1String("KEYBOARD") || type == QLatin1String("HOTKEY")) {
-        const QStringList keys = splitKeyCombination(task);
+        // Looked up as the page writes them: this keyboard's table files its
+        // keys that way.
+        const QStringList keys = keyCombinationNames(task, [this](const QString& name) { return keyCode(name); });
         const int n = keys.size();
         if (n < 1 || n > 4)
             return QString();
