@@ -476,6 +476,8 @@ RVLSIM_EXPORT int TARNLINK_CALL Reset(const char16_t* rawPath, int mode, int arg
     if (mode == 1) {
         device->inBootLoader = true;
         device->erased = false;
+    } else if (mode == 2) {
+        device->stored.clear();  // back to the factory settings
     }
     return 1;
 }

@@ -120,6 +120,11 @@ TEST_F(TarnlinkTest, ReadsAnswerWrittenValueElsePreset)
     std::memset(buffer, 0, sizeof buffer);
     readProperty(kMouse, buffer, 5, 3);
     EXPECT_EQ(hex(buffer + 8, 3), "040500");
+    // A device reset forgets what was written: reads answer the presets again.
+    ASSERT_EQ(reset(kMouse, 2, 0), 1);
+    std::memset(buffer, 0, sizeof buffer);
+    readProperty(kMouse, buffer, 5, 3);
+    EXPECT_EQ(hex(buffer + 8, 3), "001aff");
     EXPECT_EQ(writeProperty(u"\\\\?\\hid#unknown", value, 5, 2), 0);
     EXPECT_EQ(writeProperty(u"", value, 5, 2), 0);
 }
