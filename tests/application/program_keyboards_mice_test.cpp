@@ -7,6 +7,7 @@
 
 #include <QJsonObject>
 #include <QStringList>
+#include <QVariantList>
 
 namespace {
 
@@ -77,37 +78,43 @@ class ProgramKeyboardsMiceTest : public ProgramTest {
 protected:
     ProgramKeyboardsMiceTest() : ProgramTest(demoScenario()) {}
 
-    // The journal lines of one entry, as objects.
-    QVector<QJsonObject> journalCalls(const QString& entry) const
+    // The journal lines of one entry for the device whose path holds device.
+    QVector<QJsonObject> journalCalls(const QString& entry, const QString& device) const
     {
         QVector<QJsonObject> calls;
         for (const QString& line : journal().split('\n', Qt::SkipEmptyParts)) {
             const QJsonObject call = QJsonDocument::fromJson(line.toUtf8()).object();
-            if (call.value("entry").toString() == entry)
+            if (call.value("entry").toString() == entry && call.value("path").toString().contains(device))
                 calls.push_back(call);
         }
         return calls;
     }
 
-    // The data of the write of one property, or "none".
-    QString written(const QString& entry, int index) const
+    // The data of the last write of one property, or "none".
+    QString written(const QString& entry, const QString& device, int index) const
     {
         QString data = "none";
-        for (const QJsonObject& call : journalCalls(entry))
+        for (const QJsonObject& call : journalCalls(entry, device))
             if (call.value("index").toInt() == index)
                 data = call.value("data").toString();
         return data;
     }
 
-    // The image of the transfer that the end record with this start closed, or "none".
+    // The image of the last transfer to the keyboard that an end record
+    // closed after this start record, or "none".
     QString image(int startIndex, int startByte) const
     {
         QString bytes = "none";
-        for (const QJsonObject& call : journalCalls("dcWriteStartTr"))
+        for (const QJsonObject& call : journalCalls("dcWriteStartTr", kHfd))
             if (call.value("startIndex").toInt(-1) == startIndex && call.value("startByte").toInt(-1) == startByte)
                 bytes = call.value("image").toString();
         return bytes;
     }
+
+    // The demo devices of the families, by their paths.
+    static constexpr const char* kVdr = "vid_1956&pid_3016";
+    static constexpr const char* kPzo = "vid_276d&pid_2239";
+    static constexpr const char* kHfd = "vid_0c45&pid_8075";
 };
 
 TEST_F(ProgramKeyboardsMiceTest, PageConfiguresEachFamilyThroughTheDeviceLibrary)
@@ -168,14 +175,18 @@ TEST_F(ProgramKeyboardsMiceTest, PageConfiguresEachFamilyThroughTheDeviceLibrary
     ASSERT_FALSE(result.isEmpty()) << outcome.toStdString();
     EXPECT_EQ(result.value("list").toArray(),
               (QJsonArray{"0c458075", "PZO-ZMC-V1.2.0", "QWT-GKC-V1.1.1", "QWT-GMC-V1.1.0", "VDR-ZKC-V1.1.0"}));
-    // The mice answer nothing; the keyboards once each.
-    EXPECT_EQ(result.value("answers").toArray(), (QJsonArray{kVdrLighting, withoutActions(kHfdKeys)}));
+    // The keyboards answer once each, the mouse not at all (the page may
+    // have asked its own devices for answers of theirs meanwhile).
+    const QVariantList answers = result.value("answers").toArray().toVariantList();
+    EXPECT_EQ(answers.count(QString(kVdrLighting)), 1) << outcome.toStdString();
+    EXPECT_EQ(answers.count(withoutActions(kHfdKeys)), 1) << outcome.toStdString();
+    EXPECT_FALSE(answers.contains(QString(kPzoButton))) << outcome.toStdString();
 
     // VDR: the mode number, then the colour table at the mode's property.
-    EXPECT_EQ(written("dcWritePropertyForVDR", 160), "64");
-    EXPECT_EQ(written("dcWritePropertyForVDR", 100), "04ff00000500ff80" + QString(2 * 432, '0'));
+    EXPECT_EQ(written("dcWritePropertyForVDR", kVdr, 160), "64");
+    EXPECT_EQ(written("dcWritePropertyForVDR", kVdr, 100), "04ff00000500ff80" + QString(2 * 432, '0'));
     // PZO: the left click on button 11 of profile 2, property 17.
-    EXPECT_EQ(written("dcWriteProperty", 17), "010000000000000000000001010000");
+    EXPECT_EQ(written("dcWriteProperty", kPzo, 17), "010000000000000000000001010000");
     // 0C45:8075: Esc on key 0, Ctrl+Shift+A on key 1, the marker at the end.
     QString matrix(2 * 640, '0');
     matrix.replace(0, 16, "0200290002030400").replace(2 * 638, 4, "aa55");
@@ -184,7 +195,7 @@ TEST_F(ProgramKeyboardsMiceTest, PageConfiguresEachFamilyThroughTheDeviceLibrary
     const QString macros = "90010000" + QString(2 * 396, '0') + "0200000000000000" + "000004b000000430" +
                            QString(2 * 32, '0') + QString(2 * 62, '0') + "aa55";
     EXPECT_EQ(image(21, 0), macros);
-    EXPECT_EQ(journalCalls("dcWriteHFDData").size(), 10 + 8) << "the key matrix's blocks and the macro table's";
+    EXPECT_EQ(journalCalls("dcWriteHFDData", kHfd).size(), 10 + 8) << "the key matrix's blocks and the macro table's";
 }
 
 }  // namespace
