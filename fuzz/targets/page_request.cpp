@@ -39,6 +39,7 @@ public:
     void closeView() override { ++calls; }
     float screenFactor() const override { return 1.5f; }
     void writeDevice(const QString&) override { ++calls; }
+    void downloadMacros(const QString&, const QString&) override { ++calls; }
     void showTip(const QString&) override { ++calls; }
     void quit() override { ++calls; }
     void updateFirmware(const QString&, const QString&) override { ++calls; }

@@ -42,14 +42,16 @@ namespace {
 
 const QString kKeyboard = QStringLiteral("TJN-ZKC-V1.2.0");
 const QString kMouse = QStringLiteral("QWT-GMC-V1.1.0");
+const QString kVdrKeyboard = QStringLiteral("VDR-ZKC-V1.1.0");
+const QString kHfdKeyboard = QStringLiteral("0c458075");
 const QString kPath = QStringLiteral("\\\\?\\hid#vid_248a&pid_2002&mi_00&col02#8&1b2c3d&0&0001");
 const QByteArray kScenario = R"({"devices":[{"path":"\\\\?\\hid#vid_248a&pid_2002&mi_00&col02#8&1b2c3d&0&0001",)"
                              R"("firmware":"TJN-ZKC-V1.2.0-01","properties":{"164":"03","166":"102030"}}]})";
 
-QString document(const QString& body, const QString& rootAttributes = QString())
+QString document(const QString& body, const QString& rootAttributes = QString(), const QString& usbId = kKeyboard)
 {
     return "<configuration Ver=\"K2.0\"" + rootAttributes + "><key name=\"UsbId\" index=\"1\" length=\"4\" value=\"" +
-           kKeyboard + "\"/>" + body + "</configuration>";
+           usbId + "\"/>" + body + "</configuration>";
 }
 
 const QString kSettings = document(
@@ -64,6 +66,14 @@ const QString kReadBack = document(
     "<key name=\"LightRGB\" index=\"166\" length=\"3\" value=\"\"/>"
     "<key name=\"LightSpeed\" index=\"164\" length=\"1\" value=\"\"/></mode></light>");
 const QString kReset = document(QString(), " action=\"reset\"");
+const QString kVdrSettings = document(
+    "<key name=\"Button\" index=\"20\" length=\"15\" playtype=\"0\" playcount=\"1\" action=\"set\">"
+    "<function type=\"KEYBOARD\" task=\"A\"/></key>",
+    QString(), kVdrKeyboard);
+const QString kHfdSettings = document(
+    "<key name=\"CurProfile\" index=\"5\" length=\"1\" value=\"1\"/>"
+    "<key name=\"Button\" index=\"11\" length=\"15\" rc=\"1\" action=\"set\"><function type=\"KEYBOARD\" task=\"A\"/></key>",
+    QString(), kHfdKeyboard);
 
 class DeviceRoadFaultTest;
 
@@ -89,6 +99,7 @@ public:
     void closeView() override {}
     float screenFactor() const override { return 1.0f; }
     void writeDevice(const QString&) override {}
+    void downloadMacros(const QString&, const QString&) override {}
     void showTip(const QString&) override {}
     void quit() override {}
     void updateFirmware(const QString&, const QString&) override {}
@@ -107,8 +118,10 @@ protected:
         ASSERT_TRUE(folder.isValid() && QDir(folder.path()).mkpath("update"));
         setUpdateFolder(folder.filePath("update"));
         devices_handler::setLibraryFolder(simtest::appFolder());
-        map.replace({{kKeyboard, QJsonObject{{"DevicePath", kPath}, {"Version", kKeyboard}}},
-                     {kMouse, QJsonObject{{"DevicePath", kPath}, {"Version", kMouse}}}});
+        DeviceMap attached;
+        for (const QString& key : {kKeyboard, kMouse, kVdrKeyboard, kHfdKeyboard})
+            attached.insert(key, QJsonObject{{"DevicePath", kPath}, {"Version", key}});
+        map.replace(attached);
         setActiveDeviceMap(&map);
         handler = new device_data_handler(&thread);
         for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
@@ -169,6 +182,11 @@ public:
             return [request](const QStringList& page) { return page == QStringList{"OnNotifySaveXml " + request}; };
         };
         const auto nothing = [](const QStringList& page) { return page.isEmpty(); };
+        // The request without its action texts.
+        const auto answeredWithoutActions = [](const QStringList& page) {
+            return page.size() == 1 && page[0].startsWith("OnNotifySaveXml ") && page[0].contains("CurProfile") &&
+                   !page[0].contains("action=");
+        };
         const auto readBackSent = [](const QStringList& page) {
             return page.size() == 1 && page[0].startsWith("OnNotifySaveXml ") && page[0].contains("LightSpeed") &&
                    page[0] != "OnNotifySaveXml " + kReadBack;
@@ -193,6 +211,10 @@ public:
              readBackSent, {}},
             // A reset is answered neither way; it is logged.
             {"device reset", [](DeviceRoadFaultTest& t) { return t.configure(kReset); }, nothing, nothing, {}},
+            {"VDR keyboard settings", [](DeviceRoadFaultTest& t) { return t.configure(kVdrSettings); },
+             echoed(kVdrSettings), nothing, {"dcWritePropertyForVDR"}},
+            {"0C45:8075 keyboard settings", [](DeviceRoadFaultTest& t) { return t.configure(kHfdSettings); },
+             answeredWithoutActions, nothing, {"dcWriteHFDData"}},
             // A failed listing lists nothing it did not find.
             {"device list", [](DeviceRoadFaultTest& t) { return t.listDevices(); }, deviceCount(1), deviceCount(0),
              {"dcDevices"}},
