@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 namespace {
 
@@ -55,17 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                QStringLiteral("%1 records from %2 bytes counting %3").arg(count).arg(size).arg(package.header().entryCount));
 
     const quint8 mode = package.header().mode, key = package.header().key;
-    for (int i = 0; i < count && i < kEntriesChecked; ++i) {
+    // A later record of the same name replaces an earlier one: each name's
+    // bytes are its last record's.
+    QHash<QString, int> lastRecord;
+    for (int i = 0; i < count; ++i)
+        lastRecord.insert(ThemePackage::entryKey(package.entries()[i].name, QStringLiteral("theme")), i);
+    int checked = 0;
+    for (auto it = lastRecord.begin(); it != lastRecord.end() && checked < kEntriesChecked; ++it, ++checked) {
+        const int i = it.value();
         const ThemePackageEntry& entry = package.entries()[i];
-        const QByteArray bytes = package.files().value(ThemePackage::entryKey(entry.name, QStringLiteral("theme")));
+        const QByteArray bytes = package.files().value(it.key());
         FUZZ_CHECK(bytes.size() <= qint64(size), QStringLiteral("entry %1 holds %2 bytes").arg(i).arg(bytes.size()));
-        // Later records of the same name replace earlier ones: check the
-        // entry whose bytes these are.
         if (entry.offset < ThemePackage::kHeaderSize || entry.offset >= size)
             continue;
         const int n = int(qMin<qint64>(entry.size, qint64(size) - entry.offset));
-        if (bytes.size() != n)
-            continue;
+        FUZZ_CHECK(bytes.size() == n, QStringLiteral("entry %1 holds %2 of its %3 bytes").arg(i).arg(bytes.size()).arg(n));
         for (int b = 0; b < n; ++b)
             FUZZ_CHECK(quint8(bytes[b]) == ThemePackage::unscramble(data[entry.offset + b], mode, key),
                        QStringLiteral("entry %1 byte %2 is not the stored byte unscrambled").arg(i).arg(b));
