@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QUrl>
 
 const QString PageCommands::specialDeviceVersion = QStringLiteral("PZO-ZEC-V1.5.0");
@@ -21,11 +22,11 @@ const QString PageCommands::specialDeviceVersion = QStringLiteral("PZO-ZEC-V1.5.
 const PageCommands::Row PageCommands::table[31] = {
     {"OpenUpdateExe", &PageCommands::openUpdateExe},
     {"SetAutoRun", &PageCommands::setAutoRun},
-    {"SaveImageTemp", nullptr},
-    {"ImageConvBin", nullptr},
+    {"SaveImageTemp", &PageCommands::saveImageTemp},
+    {"ImageConvBin", &PageCommands::imageConvBin},
     {"ExecuteUpdateFirmware", nullptr},
-    {"GetPerformance", nullptr},
-    {"ScreenImageDownload", nullptr},
+    {"GetPerformance", &PageCommands::getPerformance},
+    {"ScreenImageDownload", &PageCommands::screenImageDownload},
     {"OpenUpdateDirectory", nullptr},
     {"OpenMP3Ex", nullptr},
     {"RGBMusicPlay", &PageCommands::noMusicPlayer},
@@ -38,7 +39,7 @@ const PageCommands::Row PageCommands::table[31] = {
     {"CloseX", &PageCommands::closeX},
     {"SaveCommand", nullptr},
     {"LoadCommand", nullptr},
-    {"OpenFileDialog", nullptr},
+    {"OpenFileDialog", &PageCommands::openFileDialog},
     {"LoadProfile", nullptr},
     {"SaveProfile", nullptr},
     {"NoticeMacoModify", nullptr},
@@ -51,6 +52,11 @@ const PageCommands::Row PageCommands::table[31] = {
     {"SwitchMonitor", &PageCommands::switchMonitor},
     {"ExecuteUpdateClient", nullptr},
 };
+
+PageCommands::PageCommands(PageCommandHost& host)
+    : host_(host), screenImages_(QCoreApplication::applicationDirPath())
+{
+}
 
 QStringList PageCommands::commandNames()
 {
@@ -232,4 +238,64 @@ CommandAnswer PageCommands::switchMonitor(const QJsonObject&)
 {
     host_.showTip(QString::fromUtf8("精灵模式打开失败!"));
     return CommandAnswer::failure("failed");
+}
+
+CommandAnswer PageCommands::saveImageTemp(const QJsonObject& members)
+{
+    if (!screenImages_.saveImageTemp(memberText(members, "ImageName"), memberText(members, "ImageBase64Data")))
+        return CommandAnswer::failure("SaveImageTemp is failed!");
+    return CommandAnswer::success(QString());
+}
+
+CommandAnswer PageCommands::imageConvBin(const QJsonObject& members)
+{
+    // Answered at once: the converter's own outcome is not waited for.
+    if (!screenImages_.startConverter(memberText(members, "ImageName")))
+        return CommandAnswer::failure("ImageConvBin is failed!");
+    return CommandAnswer::success(QString());
+}
+
+CommandAnswer PageCommands::getPerformance(const QJsonObject&)
+{
+    return CommandAnswer::success(performance_.sample());
+}
+
+CommandAnswer PageCommands::screenImageDownload(const QJsonObject& members)
+{
+    screenImages_.columnBytesTextLength(memberText(members, "FilePath"));
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::openFileDialog(const QJsonObject&)
+{
+    const rvl::FileDialogAnswer answer =
+        fileDialog(rvl::FileDialogRequest::Open, "OpenFileDialog", QString(), "320*172(*.png)");
+    if (answer.files.isEmpty() || answer.files.first().isEmpty()) {
+        // Unlike the file commands, a cancelled picture dialog still moves
+        // the next dialog to the folder it showed last.
+        if (!answer.folder.isEmpty())
+            lastFolder_ = answer.folder;
+        return CommandAnswer::none();
+    }
+    const QString name = screenImages_.copyPicture(answer.files.first());
+    if (name.isEmpty())
+        return CommandAnswer::failure("LoadCommand file failed!");
+    return CommandAnswer::success(name);
+}
+
+rvl::FileDialogAnswer PageCommands::fileDialog(rvl::FileDialogRequest::Kind kind, const QString& title,
+                                               const QString& name, const QString& filter)
+{
+    if (lastFolder_.isEmpty())
+        lastFolder_ = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    rvl::FileDialogRequest request;
+    request.kind = kind;
+    request.parent = host_.dialogParent();
+    request.title = title;
+    request.start = kind == rvl::FileDialogRequest::Save ? lastFolder_ + "/" + name : lastFolder_;
+    request.filter = filter;
+    const rvl::FileDialogAnswer answer = rvl::runFileDialog(request);
+    if (!answer.files.isEmpty() && !answer.files.first().isEmpty())
+        lastFolder_ = answer.folder;
+    return answer;
 }

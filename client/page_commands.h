@@ -4,6 +4,9 @@
 // window carries out what needs widgets or devices (PageCommandHost); what the
 // commands decide is here, so it can be driven without a browser.
 #include "device_functions/device_map.h"
+#include "performance_readout.h"
+#include "platform/desktop/file_dialog.h"
+#include "screen_images.h"
 
 #include <QJsonObject>
 #include <QSize>
@@ -21,6 +24,8 @@ struct CommandAnswer {
     bool operator==(const CommandAnswer& o) const { return kind == o.kind && text == o.text; }
 };
 
+class QWidget;
+
 class PageCommandHost {
 public:
     virtual ~PageCommandHost() = default;
@@ -37,6 +42,8 @@ public:
     virtual void writeDevice(const QString& xml) = 0;
     virtual void showTip(const QString& text) = 0;
     virtual void quit() = 0;
+    // The window the file dialogs are modal to.
+    virtual QWidget* dialogParent() = 0;
 };
 
 class PageCommands {
@@ -44,7 +51,7 @@ public:
     // Requests larger than this are dropped unread.
     static constexpr int kMaxRequestBytes = 16 * 1024 * 1024;
 
-    explicit PageCommands(PageCommandHost& host) : host_(host) {}
+    explicit PageCommands(PageCommandHost& host);
 
     // Pages that may send requests: scheme://host[:port] of each.
     void setAllowedOrigins(const QStringList& origins) { allowedOrigins_ = origins; }
@@ -65,6 +72,9 @@ public:
     static QSize popupSize(const QString& width, const QString& height, float screenFactor);
 
     bool specialDeviceFlag() const { return specialDeviceFlag_; }
+    // The folder the next file dialog opens in; empty until the first one.
+    QString lastFolder() const { return lastFolder_; }
+    PerformanceReadout& performance() { return performance_; }
     // The firmware id whose presence allows the monitor mode.
     static const QString specialDeviceVersion;
 
@@ -91,8 +101,22 @@ private:
     CommandAnswer getLocalConf(const QJsonObject& members);
     CommandAnswer getMonitorStatus(const QJsonObject& members);
     CommandAnswer switchMonitor(const QJsonObject& members);
+    CommandAnswer saveImageTemp(const QJsonObject& members);
+    CommandAnswer imageConvBin(const QJsonObject& members);
+    CommandAnswer getPerformance(const QJsonObject& members);
+    CommandAnswer screenImageDownload(const QJsonObject& members);
+    CommandAnswer openFileDialog(const QJsonObject& members);
+
+    // A dialog of the folder rule: opens in lastFolder (the Desktop at
+    // first), a save dialog proposing name there; a chosen file makes the
+    // folder the dialog showed last the next one's.
+    rvl::FileDialogAnswer fileDialog(rvl::FileDialogRequest::Kind kind, const QString& title, const QString& name,
+                                     const QString& filter);
 
     PageCommandHost& host_;
     QStringList allowedOrigins_;
     bool specialDeviceFlag_ = false;
+    QString lastFolder_;
+    ScreenImages screenImages_;
+    PerformanceReadout performance_;
 };

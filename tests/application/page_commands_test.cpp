@@ -35,6 +35,7 @@ public:
     void writeDevice(const QString& xml) override { calls << "writeDevice " + xml; }
     void showTip(const QString& text) override { calls << "showTip " + text; }
     void quit() override { calls << "quit"; }
+    QWidget* dialogParent() override { return nullptr; }
 
     DeviceMap scan;
     float factor = 1.0f;
@@ -92,7 +93,6 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{R"({"FuncName":"NoSuchCommand"})", false, kNone, {}},
         // Commands whose parts are not built: absent, never faked.
         CommandCase{R"({"FuncName":"SaveCommand","CommandString":"x"})", false, kNone, {}},
-        CommandCase{R"({"FuncName":"GetPerformance"})", false, kNone, {}},
         CommandCase{R"({"FuncName":"ExecuteUpdateClient","FilePath":"a"})", false, kNone, {}},
         // No music player: the music commands do nothing.
         CommandCase{R"({"FuncName":"PlayAudio","Event":"PauseMusic"})", false, kNone, {}},
