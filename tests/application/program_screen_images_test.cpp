@@ -1,0 +1,91 @@
+// The real program stores a picture the page sends and runs the image
+// converter on it: the stand-in converter, found as "php" on the path, is
+// given the script of the application folder and the picture's name, and its
+// output lands in the application folder's screen folder, where the device
+// upload takes it from.
+#include "program_fixture.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+
+namespace {
+
+class ProgramScreenImagesTest : public ProgramTest {
+protected:
+    ProgramScreenImagesTest() : ProgramTest(R"({"devices":[]})") {}
+
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        env_.insert("PATH", RAVELIN_CONVERTER_DIR ":" + env_.value("PATH"));
+        // The script is not ours: a placeholder stands in for it while the
+        // test runs.
+        QFile script(scriptPath());
+        if (!script.exists()) {
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("<?php // the tests' placeholder\n");
+            placedScript_ = true;
+        }
+    }
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        if (placedScript_)
+            QFile::remove(scriptPath());
+        for (const QString& file : {name_ + ".png", QString("temp_abc.bin")})
+            QFile::remove(screen_.filePath(file));
+    }
+    static QString scriptPath() { return RAVELIN_APP_DIR "/img_conv_core.php"; }
+
+    QString request(DevToolsClient& page, const QJsonObject& request)
+    {
+        return page.evaluate(QString(R"(new Promise(function (resolve) {
+                ClientRequest({request: %1, onSuccess: function (text) { resolve('success ' + text); },
+                               onFailure: function (code, text) { resolve('failure ' + code + ' ' + text); }});
+            }))").arg(jsText(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)))),
+                             QDeadlineTimer(30000)).toString();
+    }
+
+    bool placedScript_ = false;
+    const QDir screen_{RAVELIN_APP_DIR "/screen"};
+    const QString name_ = QString("e2e_%1").arg(QCoreApplication::applicationPid());
+};
+
+TEST_F(ProgramScreenImagesTest, PictureIsStoredAndConverted)
+{
+    QImage picture(320, 172, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+
+    DevToolsClient page;
+    ASSERT_TRUE(startAndConnect(page));
+    EXPECT_EQ(request(page, {{"FuncName", "SaveImageTemp"}, {"ImageName", name_},
+                             {"ImageBase64Data", QString::fromLatin1(png.toBase64())}}),
+              "success ");
+    EXPECT_EQ(QImage(screen_.filePath(name_ + ".png")).size(), QSize(320, 172));
+    EXPECT_EQ(request(page, {{"FuncName", "SaveImageTemp"}, {"ImageName", name_ + "x"}, {"ImageBase64Data", "%%"}}),
+              "failure 0 SaveImageTemp is failed!");
+
+    EXPECT_EQ(request(page, {{"FuncName", "ImageConvBin"}, {"ImageName", name_ + ".png"}}), "success ");
+    // Red as RGB565 is F800, high byte first.
+    QByteArray expected;
+    for (int i = 0; i < 320 * 172; ++i)
+        expected.append("\xf8\x00", 2);
+    QByteArray converted;
+    const QDeadlineTimer deadline(30000);
+    while (converted.size() < expected.size() && !deadline.hasExpired()) {
+        first_.waitForFinished(100);
+        QFile file(screen_.filePath("temp_abc.bin"));
+        if (file.open(QIODevice::ReadOnly))
+            converted = file.readAll();
+    }
+    EXPECT_EQ(converted.size(), expected.size()) << "program output:\n" << first_.readAll().toStdString();
+    EXPECT_TRUE(converted == expected);
+}
+
+}  // namespace
