@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -95,6 +96,26 @@ protected:
         if (ready != "ready")
             return ::testing::AssertionFailure() << "the page API did not appear: " << ready.toStdString();
         return ::testing::AssertionSuccess();
+    }
+
+    // Sends a page request from page and waits for its answer: the success
+    // text, "failure <code> <text>", or "no answer" when none came in 20 s.
+    static QString ask(DevToolsClient& page, const QString& request)
+    {
+        return page.evaluate(QString(R"(new Promise(function (resolve) {
+                setTimeout(function () { resolve('no answer'); }, 20000);
+                ClientRequest({request: %1, onSuccess: resolve,
+                               onFailure: function (code, text) { resolve('failure ' + code + ' ' + text); }});
+            }))").arg(jsText(request)), QDeadlineTimer(30000)).toString();
+    }
+    static QString ask(DevToolsClient& page, const QJsonObject& request)
+    {
+        return ask(page, QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
+    }
+    // Sends a page request whose command gives no answer.
+    static void send(DevToolsClient& page, const QString& request)
+    {
+        page.evaluate(QString("ClientRequest({request: %1}); 'sent'").arg(jsText(request)), QDeadlineTimer(10000));
     }
 
     QString journal() const

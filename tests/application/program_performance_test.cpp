@@ -16,10 +16,7 @@ TEST_F(ProgramPerformanceTest, FiguresComeAsTextsWithTwoDecimals)
 {
     DevToolsClient page;
     ASSERT_TRUE(startAndConnect(page));
-    const QString answer = page.evaluate(R"(new Promise(function (resolve) {
-            ClientRequest({request: JSON.stringify({FuncName: 'GetPerformance'}), onSuccess: resolve,
-                           onFailure: function (code, text) { resolve('failure ' + code + ' ' + text); }});
-        }))", QDeadlineTimer(30000)).toString();
+    const QString answer = ask(page, R"({"FuncName":"GetPerformance"})");
     const QJsonArray figures = QJsonDocument::fromJson(answer.toUtf8()).array();
     ASSERT_EQ(figures.size(), 5) << answer.toStdString();
     const QRegularExpression twoDecimals("^\\d+\\.\\d\\d$");

@@ -11,18 +11,6 @@ class ProgramPopupTest : public ProgramTest {
 protected:
     ProgramPopupTest() : ProgramTest(R"({"devices":[]})") {}
 
-    // Sends a request that gets no answer.
-    static void send(DevToolsClient& page, const QString& request)
-    {
-        page.evaluate(QString("ClientRequest({request: %1}); 'sent'").arg(jsText(request)), QDeadlineTimer(10000));
-    }
-    static QString ask(DevToolsClient& page, const QString& request)
-    {
-        return page.evaluate(QString(R"(new Promise(function (resolve) {
-                ClientRequest({request: %1, onSuccess: resolve,
-                               onFailure: function (code, text) { resolve('failure ' + code + ' ' + text); }});
-            }))").arg(jsText(request)), QDeadlineTimer(30000)).toString();
-    }
     QString openViewRequest(DevToolsClient& page)
     {
         const QString url = page.evaluate("location.href.split('?')[0] + '?view=popup'", QDeadlineTimer(10000)).toString();

@@ -39,15 +39,6 @@ protected:
     }
     static QString scriptPath() { return RAVELIN_APP_DIR "/img_conv_core.php"; }
 
-    QString request(DevToolsClient& page, const QJsonObject& request)
-    {
-        return page.evaluate(QString(R"(new Promise(function (resolve) {
-                ClientRequest({request: %1, onSuccess: function (text) { resolve('success ' + text); },
-                               onFailure: function (code, text) { resolve('failure ' + code + ' ' + text); }});
-            }))").arg(jsText(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)))),
-                             QDeadlineTimer(30000)).toString();
-    }
-
     bool placedScript_ = false;
     const QDir screen_{RAVELIN_APP_DIR "/screen"};
     const QString name_ = QString("e2e_%1").arg(QCoreApplication::applicationPid());
@@ -64,14 +55,15 @@ TEST_F(ProgramScreenImagesTest, PictureIsStoredAndConverted)
 
     DevToolsClient page;
     ASSERT_TRUE(startAndConnect(page));
-    EXPECT_EQ(request(page, {{"FuncName", "SaveImageTemp"}, {"ImageName", name_},
-                             {"ImageBase64Data", QString::fromLatin1(png.toBase64())}}),
-              "success ");
+    EXPECT_EQ(ask(page, QJsonObject{{"FuncName", "SaveImageTemp"}, {"ImageName", name_},
+                                    {"ImageBase64Data", QString::fromLatin1(png.toBase64())}}),
+              "");
     EXPECT_EQ(QImage(screen_.filePath(name_ + ".png")).size(), QSize(320, 172));
-    EXPECT_EQ(request(page, {{"FuncName", "SaveImageTemp"}, {"ImageName", name_ + "x"}, {"ImageBase64Data", "%%"}}),
+    EXPECT_EQ(ask(page, QJsonObject{{"FuncName", "SaveImageTemp"}, {"ImageName", name_ + "x"},
+                                    {"ImageBase64Data", "%%"}}),
               "failure 0 SaveImageTemp is failed!");
 
-    EXPECT_EQ(request(page, {{"FuncName", "ImageConvBin"}, {"ImageName", name_ + ".png"}}), "success ");
+    EXPECT_EQ(ask(page, QJsonObject{{"FuncName", "ImageConvBin"}, {"ImageName", name_ + ".png"}}), "");
     // Red as RGB565 is F800, high byte first.
     QByteArray expected;
     for (int i = 0; i < 320 * 172; ++i)
