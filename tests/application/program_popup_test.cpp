@@ -44,18 +44,7 @@ TEST_F(ProgramPopupTest, OpenViewOnceCloseViewThenOpenAgain)
     EXPECT_EQ(DevToolsClient::pageUrls(port_, kPopupEnd, QDeadlineTimer(5000)).size(), 1);
 
     DevToolsClient popup;
-    ASSERT_TRUE(popup.connectTo(DevToolsClient::findPage(
-                                    port_, kPopupEnd, QDeadlineTimer(30000),
-                                    [this] { return first_.state() == QProcess::Running; },
-                                    [this] { first_.waitForFinished(100); }),
-                                QDeadlineTimer(10000)));
-    const QString ready = popup.evaluateOnceReady(R"(new Promise(function (resolve) {
-            (function ready() {
-                if (typeof ClientRequest === 'function' && document.readyState === 'complete') resolve('ready');
-                else setTimeout(ready, 50);
-            })();
-        }))", QDeadlineTimer(30000), [this] { first_.waitForFinished(50); }).toString();
-    ASSERT_EQ(ready, "ready");
+    ASSERT_TRUE(connectToPage(popup, kPopupEnd));
     EXPECT_EQ(ask(popup, R"({"FuncName":"IsFirstStart"})"), "1") << "the pop-up's page is answered";
 
     send(popup, R"({"FuncName":"CloseView"})");
