@@ -34,21 +34,22 @@ std::uint32_t counterLow32()
 #endif
 }
 
-// The value of a "Name:   1234 kB" line, in bytes; false without it.
-bool memInfoField(const QList<QByteArray>& lines, const QByteArray& name, std::uint64_t& bytes)
+// The value of the "Name:   1234 kB" line, in bytes; false without it.
+bool memInfoField(const QByteArray& text, const QByteArray& name, std::uint64_t& bytes)
 {
-    for (const QByteArray& line : lines) {
-        if (!line.startsWith(name + ':'))
-            continue;
-        const QList<QByteArray> parts = line.mid(name.size() + 1).simplified().split(' ');
-        bool ok = false;
-        const qulonglong value = parts.value(0).toULongLong(&ok);
-        if (!ok || parts.value(1) != "kB" || value > (UINT64_MAX >> 10))
-            return false;
-        bytes = std::uint64_t(value) << 10;
-        return true;
-    }
-    return false;
+    const QByteArray key = name + ':';
+    int at = text.startsWith(key) ? 0 : text.indexOf('\n' + key);
+    if (at < 0)
+        return false;
+    at += at == 0 ? key.size() : key.size() + 1;
+    const int end = text.indexOf('\n', at);
+    const QList<QByteArray> parts = text.mid(at, end < 0 ? -1 : end - at).simplified().split(' ');
+    bool ok = false;
+    const qulonglong value = parts.value(0).toULongLong(&ok);
+    if (!ok || parts.size() != 2 || parts[1] != "kB" || value > (UINT64_MAX >> 10))
+        return false;
+    bytes = std::uint64_t(value) << 10;
+    return true;
 }
 
 }  // namespace
@@ -67,9 +68,8 @@ int cpuClockMHz()
 
 bool parseMemInfo(const QByteArray& text, MemoryStatus& status)
 {
-    const QList<QByteArray> lines = text.split('\n');
     MemoryStatus read;
-    if (!memInfoField(lines, "MemTotal", read.total) || !memInfoField(lines, "MemAvailable", read.available))
+    if (!memInfoField(text, "MemTotal", read.total) || !memInfoField(text, "MemAvailable", read.available))
         return false;
     status = read;
     return true;

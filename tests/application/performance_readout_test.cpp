@@ -89,11 +89,13 @@ TEST(PerformanceReadoutTest, CallRateFollowsWindowsOfMoreThanTwoSeconds)
 
 TEST(PerformanceReadoutTest, TenThousandCallsInARowStayWellFormed)
 {
-    // The real sources, without the pauses; a millisecond between calls.
+    // The real counter without its pauses; a millisecond between calls.
     rvl::RecordingSleeper sleeper;
     rvl::ScopedSleeper scoped(&sleeper);
     rvl::SettableClock clock(1'700'000'000'000'000);
-    PerformanceReadout readout;
+    PerformanceReadout::Sources sources = fixedSources(0, true, 16 * GiB, 8 * GiB);
+    sources.clockMHz = cpuClockMHz;
+    PerformanceReadout readout(sources);
     QString answer;
     for (int i = 0; i < 10000; ++i) {
         clock.advanceUs(1000);
@@ -105,7 +107,7 @@ TEST(PerformanceReadoutTest, TenThousandCallsInARowStayWellFormed)
         EXPECT_TRUE(figure.isString()) << answer.toStdString();
     // 1000 calls a second, times 500.
     EXPECT_EQ(figures.at(3).toString(), "500000.00");
-    EXPECT_GT(figures.at(4).toString().toDouble(), 0.0) << "memory in use read from /proc/meminfo";
+    EXPECT_EQ(figures.at(4).toString(), "8.19");
     EXPECT_EQ(sleeper.pauses(), std::vector<int>(10000, 50));
 }
 
@@ -139,6 +141,8 @@ TEST(MemInfoTest, TotalAndAvailableAreRead)
     } cases[] = {
         {"MemTotal:       16384 kB\nMemFree:  1 kB\nMemAvailable:    8192 kB\n", true, 16384 * 1024, 8192 * 1024},
         {"MemAvailable: 2 kB\nMemTotal: 3 kB", true, 3 * 1024, 2 * 1024},
+        {"SwapMemTotal: 9 kB\nMemTotal: 3 kB\nMemAvailable: 2 kB", true, 3 * 1024, 2 * 1024},
+        {"MemTotal: 3 kB extra\nMemAvailable: 2 kB", false, 0, 0},
         {"MemTotal: 16384 kB\nMemFree: 1 kB\n", false, 0, 0},  // kernels before 3.14
         {"MemTotal: x kB\nMemAvailable: 1 kB\n", false, 0, 0},
         {"MemTotal: 5 MB\nMemAvailable: 1 kB\n", false, 0, 0},

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -183,6 +185,7 @@ TEST_F(SaveImageTempTest, StoresThePictureAsPngOrFails)
         {"text", QString::fromLatin1(QByteArray("just some text").toBase64()), false},
         {"half", png.left(png.size() / 2), false},
         {"bomb", QString::fromLatin1(bomb.toBase64()), false},
+        {"huge", QString(12'000'000, QLatin1Char('A')), false},
     };
     for (const auto& c : cases) {
         ScreenImages images(appFolder_);
@@ -334,12 +337,10 @@ protected:
     void quit() override {}
     QWidget* dialogParent() override { return nullptr; }
 
-    CommandAnswer run(const QString& request) { return commands_.onJsMessage(request, "rvl://portal"); }
-
-    void SetUp() override
+    CommandAnswer run(const QString& request)
     {
-        ScreenFolderTest::SetUp();
-        commands_.setAllowedOrigins({"rvl://portal"});
+        const QJsonObject members = QJsonDocument::fromJson(request.toUtf8()).object();
+        return commands_.dofunc(PageCommands::memberText(members, "FuncName"), members);
     }
 
     PageCommands commands_{*this};
