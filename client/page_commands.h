@@ -42,6 +42,8 @@ public:
     virtual void writeDevice(const QString& xml) = 0;
     virtual void showTip(const QString& text) = 0;
     virtual void quit() = 0;
+    // Starts a firmware update of the device with that key from the image file.
+    virtual void updateFirmware(const QString& version, const QString& filePath) = 0;
     // The window the file dialogs are modal to.
     virtual QWidget* dialogParent() = 0;
 };
@@ -107,6 +109,26 @@ private:
     CommandAnswer screenImageDownload(const QJsonObject& members);
     CommandAnswer openFileDialog(const QJsonObject& members);
 
+    CommandAnswer executeUpdateFirmware(const QJsonObject& members);
+    CommandAnswer executeUpdateClient(const QJsonObject& members);
+    CommandAnswer openUpdateDirectory(const QJsonObject& members);
+    CommandAnswer saveCommand(const QJsonObject& members);
+    CommandAnswer loadCommand(const QJsonObject& members);
+    CommandAnswer saveProfile(const QJsonObject& members);
+    CommandAnswer loadProfile(const QJsonObject& members);
+
+    // What tells a macro file from a profile file.
+    struct FileKind {
+        const char* saveTitle;
+        const char* loadTitle;
+        const char* filter;
+        const char* extension;
+        const char* saved;  // the success answer of a save
+    };
+    static const FileKind macroFile;
+    static const FileKind profileFile;
+    CommandAnswer saveFile(const QJsonObject& members, const FileKind& kind);
+    CommandAnswer loadFile(const FileKind& kind);
     // A dialog of the folder rule: opens in lastFolder (the Desktop at
     // first), a save dialog proposing name there; a chosen file makes the
     // folder the dialog showed last the next one's.

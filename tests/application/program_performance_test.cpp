@@ -16,8 +16,9 @@ TEST_F(ProgramPerformanceTest, FiguresComeAsTextsWithTwoDecimals)
 {
     DevToolsClient page;
     ASSERT_TRUE(startAndConnect(page));
-    const QString answer = ask(page, R"({"FuncName":"GetPerformance"})");
-    const QJsonArray figures = QJsonDocument::fromJson(answer.toUtf8()).array();
+    const QString answer = request(page, {{"FuncName", "GetPerformance"}});
+    ASSERT_TRUE(answer.startsWith("success ")) << answer.toStdString();
+    const QJsonArray figures = QJsonDocument::fromJson(answer.mid(8).toUtf8()).array();
     ASSERT_EQ(figures.size(), 5) << answer.toStdString();
     const QRegularExpression twoDecimals("^\\d+\\.\\d\\d$");
     for (const QJsonValue& figure : figures)

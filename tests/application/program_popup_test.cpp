@@ -40,16 +40,16 @@ TEST_F(ProgramPopupTest, OpenViewOnceCloseViewThenOpenAgain)
     send(page, openView);
     ASSERT_TRUE(popupPages(1)) << "program output:\n" << first_.readAll().toStdString();
     // Once both requests are surely handled, still one window.
-    EXPECT_EQ(ask(page, R"({"FuncName":"IsFirstStart"})"), "1");
+    EXPECT_EQ(request(page, {{"FuncName", "IsFirstStart"}}), "success 1");
     EXPECT_EQ(DevToolsClient::pageUrls(port_, kPopupEnd, QDeadlineTimer(5000)).size(), 1);
 
     DevToolsClient popup;
     ASSERT_TRUE(connectToPage(popup, kPopupEnd));
-    EXPECT_EQ(ask(popup, R"({"FuncName":"IsFirstStart"})"), "1") << "the pop-up's page is answered";
+    EXPECT_EQ(request(popup, {{"FuncName", "IsFirstStart"}}), "success 1") << "the pop-up's page is answered";
 
     send(popup, R"({"FuncName":"CloseView"})");
     EXPECT_TRUE(popupPages(0)) << "the pop-up did not close";
-    EXPECT_EQ(ask(page, R"({"FuncName":"IsFirstStart"})"), "1") << "the main page is answered again";
+    EXPECT_EQ(request(page, {{"FuncName", "IsFirstStart"}}), "success 1") << "the main page is answered again";
 
     send(page, openView);
     EXPECT_TRUE(popupPages(1)) << "the same page opens a new window";

@@ -6,7 +6,6 @@
 #include "program_fixture.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 
@@ -19,29 +18,15 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
+        ASSERT_TRUE(usePrivateAppFolder());
+        ASSERT_TRUE(QDir(appFolder()).mkpath("screen"));
+        // The script is not ours: a placeholder stands in for it.
+        QFile script(appFolder() + "/img_conv_core.php");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("<?php // the tests' placeholder\n");
         env_.insert("PATH", RAVELIN_CONVERTER_DIR ":" + env_.value("PATH"));
-        // The script is not ours: a placeholder stands in for it while the
-        // test runs.
-        QFile script(scriptPath());
-        if (!script.exists()) {
-            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-            script.write("<?php // the tests' placeholder\n");
-            placedScript_ = true;
-        }
     }
-    void TearDown() override
-    {
-        ProgramTest::TearDown();
-        if (placedScript_)
-            QFile::remove(scriptPath());
-        for (const QString& file : {name_ + ".png", QString("temp_abc.bin")})
-            QFile::remove(screen_.filePath(file));
-    }
-    static QString scriptPath() { return RAVELIN_APP_DIR "/img_conv_core.php"; }
-
-    bool placedScript_ = false;
-    const QDir screen_{RAVELIN_APP_DIR "/screen"};
-    const QString name_ = QString("e2e_%1").arg(QCoreApplication::applicationPid());
+    QString screenFile(const QString& name) const { return appFolder() + "/screen/" + name; }
 };
 
 TEST_F(ProgramScreenImagesTest, PictureIsStoredAndConverted)
@@ -55,15 +40,15 @@ TEST_F(ProgramScreenImagesTest, PictureIsStoredAndConverted)
 
     DevToolsClient page;
     ASSERT_TRUE(startAndConnect(page));
-    EXPECT_EQ(ask(page, QJsonObject{{"FuncName", "SaveImageTemp"}, {"ImageName", name_},
-                                    {"ImageBase64Data", QString::fromLatin1(png.toBase64())}}),
-              "");
-    EXPECT_EQ(QImage(screen_.filePath(name_ + ".png")).size(), QSize(320, 172));
-    EXPECT_EQ(ask(page, QJsonObject{{"FuncName", "SaveImageTemp"}, {"ImageName", name_ + "x"},
-                                    {"ImageBase64Data", "%%"}}),
+    EXPECT_EQ(request(page, {{"FuncName", "SaveImageTemp"}, {"ImageName", "logo"},
+                             {"ImageBase64Data", QString::fromLatin1(png.toBase64())}}),
+              "success ");
+    EXPECT_EQ(QImage(screenFile("logo.png")).size(), QSize(320, 172));
+    EXPECT_EQ(request(page, {{"FuncName", "SaveImageTemp"}, {"ImageName", "bad"}, {"ImageBase64Data", "%%"}}),
               "failure 0 SaveImageTemp is failed!");
+    EXPECT_FALSE(QFile::exists(screenFile("bad.png")));
 
-    EXPECT_EQ(ask(page, QJsonObject{{"FuncName", "ImageConvBin"}, {"ImageName", name_ + ".png"}}), "");
+    EXPECT_EQ(request(page, {{"FuncName", "ImageConvBin"}, {"ImageName", "logo.png"}}), "success ");
     // Red as RGB565 is F800, high byte first.
     QByteArray expected;
     for (int i = 0; i < 320 * 172; ++i)
@@ -72,7 +57,7 @@ TEST_F(ProgramScreenImagesTest, PictureIsStoredAndConverted)
     const QDeadlineTimer deadline(30000);
     while (converted.size() < expected.size() && !deadline.hasExpired()) {
         first_.waitForFinished(100);
-        QFile file(screen_.filePath("temp_abc.bin"));
+        QFile file(screenFile("temp_abc.bin"));
         if (file.open(QIODevice::ReadOnly))
             converted = file.readAll();
     }

@@ -2,6 +2,7 @@
 // outside converter, copying a picked picture under a free name, and the page
 // answers of the four commands, all in a screen folder of the test's.
 #include "device_functions/screen_folder.h"
+#include "fake_page_command_host.h"
 #include "page_commands.h"
 #include "platform/clock.h"
 #include "platform/desktop/file_dialog.h"
@@ -324,26 +325,16 @@ TEST_F(CopyPictureTest, ColumnBytesOfAScreenFolderPicture)
 }
 
 // What the page gets for the four commands.
-class ScreenCommandsTest : public ScreenFolderTest, public PageCommandHost {
+class ScreenCommandsTest : public ScreenFolderTest {
 protected:
-    DeviceMap refreshDevices() override { return {}; }
-    void showClient() override {}
-    void closeMainWindow() override {}
-    void openView(const QString&, int, int) override {}
-    void closeView() override {}
-    float screenFactor() const override { return 1.0f; }
-    void writeDevice(const QString&) override {}
-    void showTip(const QString&) override {}
-    void quit() override {}
-    QWidget* dialogParent() override { return nullptr; }
-
     CommandAnswer run(const QString& request)
     {
         const QJsonObject members = QJsonDocument::fromJson(request.toUtf8()).object();
         return commands_.dofunc(PageCommands::memberText(members, "FuncName"), members);
     }
 
-    PageCommands commands_{*this};
+    FakeHost host_;
+    PageCommands commands_{host_};
 };
 
 TEST_F(ScreenCommandsTest, AnswersOfTheScreenCommands)
