@@ -1,7 +1,9 @@
 #pragma once
 // The report descriptors of the wireless mouse and the RGB keyboard, for the
 // simulated devices and the real-kernel test's uhid devices.
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace rvl::hid::models {
@@ -51,5 +53,34 @@ inline std::vector<uint8_t> keyboardVendorDescriptor()
             0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x05, 0x09, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00,
             0x75, 0x08, 0x95, 0x05, 0xB1, 0x02, 0xC0};
 }
+
+enum class Model { Plain, Mouse, Keyboard };
+
+// The device side of a model's feature reports (see hid_simulator.h for what
+// each model answers): what a report written to the device changes, and what
+// the device answers to a read. Not thread-safe; its owner locks.
+class ModelDevice {
+public:
+    using Bytes = std::vector<uint8_t>;
+
+    explicit ModelDevice(Model model = Model::Plain);
+
+    void take(const uint8_t* report, size_t length);
+    // The answer to a read of report id, length bytes.
+    Bytes answer(uint8_t id, size_t length);
+
+    Model model() const { return model_; }
+    std::map<int, Bytes> memory;   // areas
+    std::map<int, Bytes> answers;  // mouse command -> r0..r4
+    // The next read of a report id answers these bytes (zero-padded) once.
+    std::map<uint8_t, Bytes> nextRead;
+
+private:
+    Model model_;
+    Bytes commandAnswer_;  // what the next read of the command report gives
+    int readArea_ = -1;    // the area the next data or bulk read answers from
+    uint8_t readCommand_ = 0;
+    std::map<uint8_t, Bytes> lastWritten_;  // plain devices
+};
 
 }  // namespace rvl::hid::models

@@ -45,8 +45,9 @@ enum : uint32_t {
 };
 
 // Desired access of open(), as CreateFileW takes it: 0 opens a handle for
-// feature reports and queries only; read and write access allow input reads
-// and output reports.
+// feature reports and queries only; read access (GENERIC_READ, GENERIC_ALL or
+// FILE_READ_DATA, as in 0x12019F) allows input reads, write access
+// (GENERIC_WRITE, GENERIC_ALL or FILE_WRITE_DATA) output reports.
 constexpr uint32_t kGenericRead = 0x80000000u;
 constexpr uint32_t kGenericWrite = 0x40000000u;
 
@@ -81,13 +82,20 @@ RVL_HID_API bool capabilities(Device* device, InterfaceInfo* info);
 
 // Feature and output reports: report[0] is the report id, length the whole
 // buffer as the caller passes it to HidD_SetFeature / HidD_GetFeature /
-// WriteFile. getFeature fills the buffer from the device's answer.
+// WriteFile. getFeature fills the buffer from the device's answer. A buffer
+// shorter than the collection's report length of that kind, or a report id
+// the collection does not own, fails with kErrorInvalidParameter before the
+// device sees it; a longer buffer is accepted and only the report's length
+// crosses (so are the bytes that getFeature fills).
 RVL_HID_API bool setFeature(Device* device, const uint8_t* report, size_t length);
 RVL_HID_API bool getFeature(Device* device, uint8_t* report, size_t length);
 RVL_HID_API bool writeOutput(Device* device, const uint8_t* report, size_t length);
 
-// Reads one input report of this collection into buffer (report id in byte 0).
-// timeoutMs < 0 waits without limit. Returns the number of bytes read; 0 when
+// Reads one input report of this collection into buffer (report id in byte 0,
+// 0 for a device without report ids), zero-padded to the collection's input
+// report length; reports of the interface's other collections are skipped.
+// Only reports that arrive after open() are read. timeoutMs < 0 waits without
+// limit. Returns the number of bytes read; 0 when
 // the time-out passed (lastError() kErrorTimeout) or wake() was called
 // (kErrorOperationAborted); -1 on failure.
 RVL_HID_API int readInput(Device* device, uint8_t* buffer, size_t length, int timeoutMs);

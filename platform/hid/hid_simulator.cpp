@@ -18,32 +18,14 @@ namespace rvl::hid::sim {
 
 namespace {
 
-enum class Model { Plain, Mouse, Keyboard };
-
-constexpr uint8_t kMouseCommandReport = 5;
-constexpr uint8_t kMouseDataReport = 8;
-constexpr size_t kMousePayloadOffset = 8;
-constexpr size_t kMousePayloadSize = 511;
-constexpr int kMouseMacroArea = 0x3000;
-constexpr uint8_t kKeyboardCommandReport = 5;
-constexpr uint8_t kKeyboardBulkReport = 6;
-constexpr size_t kKeyboardPayloadOffset = 8;
-constexpr size_t kKeyboardPayloadSize = 1024;
-constexpr uint8_t kKeyboardCodeCommand = 0x01;
-constexpr int kKeyboardCodeArea = 1;
+using models::Model;
+using models::ModelDevice;
 
 struct SimDevice {
-    Model model = Model::Plain;
+    ModelDevice model;
     std::vector<Collection> collections;
     bool plugged = true;
     unsigned plugCount = 0;  // handles of an earlier plug-in are dead
-    std::map<int, Bytes> memory;
-    std::map<int, Bytes> answers;  // mouse command -> r0..r4
-    Bytes commandAnswer;           // what the next read of the command report gives
-    int readArea = -1;             // the area the next data or bulk read answers from
-    uint8_t readCommand = 0;
-    std::map<uint8_t, Bytes> lastWritten;  // plain devices
-    std::map<uint8_t, Bytes> nextRead;     // answerNextRead
 };
 
 struct Fault {
@@ -71,84 +53,6 @@ State& state()
 {
     static State* s = new State;  // outlives handles closed during exit
     return *s;
-}
-
-Bytes slice(const uint8_t* data, size_t offset, size_t count, size_t size)
-{
-    Bytes out(count, 0);
-    if (offset < size)
-        std::copy(data + offset, data + std::min(size, offset + count), out.begin());
-    return out;
-}
-
-void place(Bytes* report, size_t offset, const Bytes& bytes)
-{
-    const size_t n = std::min(bytes.size(), report->size() > offset ? report->size() - offset : 0);
-    std::copy(bytes.begin(), bytes.begin() + n, report->begin() + offset);
-}
-
-// The device side of a feature write.
-void deviceTakes(SimDevice& device, const uint8_t* report, size_t length)
-{
-    const uint8_t id = report[0];
-    if (device.model == Model::Mouse && id == kMouseCommandReport) {
-        const uint8_t command = report[1];
-        auto answer = device.answers.find(command);
-        device.commandAnswer = answer != device.answers.end() ? answer->second : Bytes{command, 0, 0, 0, 0};
-        if (command == 0x11 || command == 0x21 || command == 0x31)
-            device.readArea = command;
-    } else if (device.model == Model::Mouse && id == kMouseDataReport) {
-        const uint8_t command = report[1];
-        if (command == 0x30)
-            device.memory[kMouseMacroArea + report[kMousePayloadOffset]] =
-                slice(report, kMousePayloadOffset + 1, kMousePayloadSize - 1, length);
-        else
-            device.memory[command] = slice(report, kMousePayloadOffset, kMousePayloadSize, length);
-    } else if (device.model == Model::Keyboard && id == kKeyboardCommandReport) {
-        if (report[1] == kKeyboardCodeCommand) {
-            device.memory[kKeyboardCodeArea] = slice(report, 2, 4, length);
-        } else if (report[1] & 0x80) {
-            device.readCommand = report[1];
-            device.readArea = report[2];
-        }
-    } else if (device.model == Model::Keyboard && id == kKeyboardBulkReport) {
-        device.memory[report[2]] = slice(report, kKeyboardPayloadOffset, kKeyboardPayloadSize, length);
-    } else {
-        device.lastWritten[id] = Bytes(report, report + length);
-    }
-}
-
-// The device side of a feature read: the answer, length bytes.
-Bytes deviceAnswers(SimDevice& device, uint8_t id, size_t length)
-{
-    Bytes answer(length, 0);
-    answer[0] = id;
-    auto scripted = device.nextRead.find(id);
-    if (scripted != device.nextRead.end()) {
-        std::fill(answer.begin(), answer.end(), 0);
-        place(&answer, 0, scripted->second);
-        device.nextRead.erase(scripted);
-    } else if (device.model == Model::Mouse && id == kMouseCommandReport) {
-        place(&answer, 1, device.commandAnswer);
-    } else if (device.model == Model::Mouse && id == kMouseDataReport) {
-        if (device.readArea >= 0) {
-            answer[1] = uint8_t(device.readArea);
-            answer[3] = 0x92;
-            place(&answer, kMousePayloadOffset, device.memory[device.readArea]);
-            answer[kMousePayloadOffset + kMousePayloadSize] = 0;
-        }
-    } else if (device.model == Model::Keyboard && id == kKeyboardBulkReport) {
-        if (device.readArea >= 0) {
-            answer[1] = device.readCommand;
-            answer[2] = uint8_t(device.readArea);
-            place(&answer, kKeyboardPayloadOffset, device.memory[device.readArea]);
-        }
-    } else {
-        auto written = device.lastWritten.find(id);
-        if (written != device.lastWritten.end())
-            place(&answer, 0, written->second);
-    }
-    return answer;
 }
 
 bool matches(const Fault& fault, Call call, int device)
@@ -204,7 +108,7 @@ public:
         const uint32_t error = enter(s, Call::SetFeature);
         record(s, Call::SetFeature, Bytes(report, report + length), error);
         if (error == kErrorSuccess)
-            deviceTakes(s.devices[size_t(device_)], report, length);
+            s.devices[size_t(device_)].model.take(report, length);
         return error;
     }
 
@@ -217,7 +121,7 @@ public:
             record(s, Call::GetFeature, Bytes(report, report + 1), error);
             return error;
         }
-        const Bytes answer = deviceAnswers(s.devices[size_t(device_)], report[0], length);
+        const Bytes answer = s.devices[size_t(device_)].model.answer(report[0], length);
         std::copy(answer.begin(), answer.end(), report);
         record(s, Call::GetFeature, answer, error);
         return error;
@@ -341,13 +245,12 @@ SimDevice buildDevice(const ScenarioHidDevice& description, int index)
                                                        int(descriptor.size()))};
     };
     if (description.model == QLatin1String("wireless-mouse")) {
-        device.model = Model::Mouse;
+        device.model = ModelDevice(Model::Mouse);
         vendorId = models::kMouseVendorId;
         productId = models::kMouseProductId;
         interfaces = {interfaceOf(0, models::mouseBootDescriptor()), interfaceOf(1, models::mouseVendorDescriptor())};
-        device.answers = {{0x01, {0x01, 0, 0, 0, 0}}, {0x80, {0x80, 1, 1, 0, 0}}, {0x90, {0x90, 0x10, 100, 0, 0}}};
     } else if (description.model == QLatin1String("rgb-keyboard")) {
-        device.model = Model::Keyboard;
+        device.model = ModelDevice(Model::Keyboard);
         vendorId = models::kKeyboardVendorId;
         productId = models::kKeyboardProductId;
         interfaces = {interfaceOf(0, models::keyboardBootDescriptor()),
@@ -368,11 +271,11 @@ SimDevice buildDevice(const ScenarioHidDevice& description, int index)
         }
     }
     for (auto it = description.memory.begin(); it != description.memory.end(); ++it)
-        device.memory[it.key()] = bytesOf(it.value());
+        device.model.memory[it.key()] = bytesOf(it.value());
     for (auto it = description.answers.begin(); it != description.answers.end(); ++it) {
         Bytes answer = bytesOf(it.value());
         answer.resize(5, 0);
-        device.answers[it.key() & 0xFF] = answer;
+        device.model.answers[it.key() & 0xFF] = answer;
     }
     return device;
 }
@@ -546,7 +449,7 @@ Bytes memory(int device, int area)
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!validDevice(s, device))
         return {};
-    const auto& areas = s.devices[size_t(device)].memory;
+    const auto& areas = s.devices[size_t(device)].model.memory;
     auto it = areas.find(area);
     return it == areas.end() ? Bytes() : it->second;
 }
@@ -556,7 +459,7 @@ void setMemory(int device, int area, const Bytes& bytes)
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (validDevice(s, device))
-        s.devices[size_t(device)].memory[area] = bytes;
+        s.devices[size_t(device)].model.memory[area] = bytes;
 }
 
 void setAnswer(int device, uint8_t command, const Bytes& fiveBytes)
@@ -567,7 +470,7 @@ void setAnswer(int device, uint8_t command, const Bytes& fiveBytes)
         return;
     Bytes answer = fiveBytes;
     answer.resize(5, 0);
-    s.devices[size_t(device)].answers[command] = answer;
+    s.devices[size_t(device)].model.answers[command] = answer;
 }
 
 void answerNextRead(int device, uint8_t reportId, const Bytes& report)
@@ -575,7 +478,7 @@ void answerNextRead(int device, uint8_t reportId, const Bytes& report)
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (validDevice(s, device))
-        s.devices[size_t(device)].nextRead[reportId] = report;
+        s.devices[size_t(device)].model.nextRead[reportId] = report;
 }
 
 }  // namespace rvl::hid::sim
