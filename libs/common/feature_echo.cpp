@@ -1,13 +1,11 @@
 #include "libs/common/feature_echo.h"
 
-bool GetEchoedFeature(HidHandle handle, uint8_t* report, size_t length)
+#include "platform/hid/hid_port.h"
+
+bool CheckEcho(const uint8_t* report, size_t answered, uint8_t id, size_t length)
 {
-    const uint8_t id = report[0];
-    if (!rvl::hid::getFeature(handle, report, length))
-        return false;
-    if (report[0] != id) {
-        rvl::hid::setLastError(kErrorInvalidData);
-        return false;
-    }
-    return true;
+    if (report[0] == id && answered >= length)
+        return true;
+    rvl::hid::setLastError(kErrorInvalidData);
+    return false;
 }

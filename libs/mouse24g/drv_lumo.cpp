@@ -223,14 +223,17 @@ bool CDrvLumo::GetData(uint8_t payload[kDataReadSize])
     if (!m_hData)
         return false;
     uint8_t report[kDataReportSize];
+    size_t answered = 0;
     const bool done = Retry("SendData err=%d", [&] {
         std::memset(report, 0, sizeof report);
         report[0] = kDataReportId;
-        return GetEchoedFeature(m_hData, report, sizeof report);
+        return rvl::hid::getFeatureAnswer(m_hData, report, sizeof report, &answered);
     });
-    if (done)
-        std::memcpy(payload, report + kDataPayloadOffset, kDataReadSize);
-    return done;
+    // The profile goes back to the mouse: only a whole answer to this read will do.
+    if (!done || !CheckEcho(report, answered, kDataReportId, sizeof report))
+        return false;
+    std::memcpy(payload, report + kDataPayloadOffset, kDataReadSize);
+    return true;
 }
 
 bool CDrvLumo::Exchange(uint8_t command, uint8_t response[5], uint8_t* dataPayload)

@@ -30,10 +30,12 @@ int colourCount(const LedModeRecord& record)
     return std::min<int>(uint8_t(record.colourCount), kLedColours);
 }
 
-// Clears room colours of 3 bytes at offset and copies up to room of them.
-void copyColours(uint8_t* general, int offset, int room, const LedModeRecord& record, int* stored = nullptr)
+// Clears the field of fieldBytes at offset and copies up to room colours of
+// 3 bytes into it.
+void copyColours(uint8_t* general, int offset, int fieldBytes, int room, const LedModeRecord& record,
+                 int* stored = nullptr)
 {
-    std::memset(general + offset, 0, size_t(room) * 3);
+    std::memset(general + offset, 0, size_t(fieldBytes));
     const int count = std::min(colourCount(record), room);
     for (int i = 0; i < count; ++i)
         std::memcpy(general + offset + 3 * i, record.colours[i], 3);
@@ -55,7 +57,7 @@ void fillMode(uint8_t* g, const LedModeRecord& r)
     case 3: {
         g[0x44] = nibbles(r);
         int stored = 0;
-        copyColours(g, 0x46, 7, r, &stored);
+        copyColours(g, 0x46, 21, 7, r, &stored);
         g[0x45] = uint8_t(stored);
         break;
     }
@@ -67,11 +69,11 @@ void fillMode(uint8_t* g, const LedModeRecord& r)
         break;
     case 6:
         g[0x5D] = withHighNibble(g[0x5D], r.parameterB);
-        copyColours(g, 0x5E, 8, r);
+        copyColours(g, 0x5E, 30, 8, r);  // room for ten, at most eight given
         break;
     case 7:
         g[0x7C] = nibbles(r);
-        copyColours(g, 0x7D, 2, r);
+        copyColours(g, 0x7D, 6, 2, r);
         break;
     case 8:
         g[0x83] = nibbles(r);

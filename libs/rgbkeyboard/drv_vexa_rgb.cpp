@@ -103,14 +103,17 @@ bool CDrvVexaRGB::SendCommand(uint8_t reportId, int byteCount, HidHandle CDrvVex
 bool CDrvVexaRGB::GendCommand(uint8_t* out)
 {
     uint8_t report[kBulkReportSize];
+    size_t answered = 0;
     const bool done = Retry("CDrvVexaRGB::GendCommand err=%d", [&] {
         std::memset(report, 0, sizeof report);
         report[0] = kBulkReportId;
-        return GetEchoedFeature(m_hDevice, report, sizeof report);
+        return rvl::hid::getFeatureAnswer(m_hDevice, report, sizeof report, &answered);
     });
-    if (done)
-        std::memcpy(out, report + 1, kBulkReportSize - 1);
-    return done;
+    // Every area read goes back to the keyboard: only a whole answer will do.
+    if (!done || !CheckEcho(report, answered, kBulkReportId, sizeof report))
+        return false;
+    std::memcpy(out, report + 1, kBulkReportSize - 1);
+    return true;
 }
 
 bool CDrvVexaRGB::SendBulk(uint8_t command, uint8_t address, uint8_t sizeByte, const uint8_t* payload, int length)

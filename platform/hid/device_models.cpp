@@ -74,14 +74,18 @@ void ModelDevice::take(const uint8_t* report, size_t length)
     }
 }
 
-Bytes ModelDevice::answer(uint8_t id, size_t length)
+Bytes ModelDevice::answer(uint8_t id, size_t length, size_t* answered)
 {
     Bytes answer(std::max<size_t>(length, 1), 0);
     answer[0] = id;
+    if (answered)
+        *answered = answer.size();
     auto scripted = nextRead.find(id);
     if (scripted != nextRead.end()) {
         std::fill(answer.begin(), answer.end(), 0);
         place(&answer, 0, scripted->second);
+        if (answered)
+            *answered = std::min(answer.size(), scripted->second.size());
         nextRead.erase(scripted);
     } else if (model_ == Model::Mouse && id == kMouseCommandReport) {
         place(&answer, 1, commandAnswer_);

@@ -66,8 +66,10 @@ public:
     explicit ModelDevice(Model model = Model::Plain);
 
     void take(const uint8_t* report, size_t length);
-    // The answer to a read of report id, length bytes.
-    Bytes answer(uint8_t id, size_t length);
+    // The answer to a read of report id, length bytes; *answered (when not
+    // null) the bytes of it the device gave, shorter for a scripted answer
+    // of fewer bytes.
+    Bytes answer(uint8_t id, size_t length, size_t* answered = nullptr);
 
     Model model() const { return model_; }
     std::map<int, Bytes> memory;   // areas

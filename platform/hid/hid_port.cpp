@@ -221,13 +221,23 @@ bool setFeature(Device* device, const uint8_t* report, size_t length)
 
 bool getFeature(Device* device, uint8_t* report, size_t length)
 {
+    return getFeatureAnswer(device, report, length, nullptr);
+}
+
+bool getFeatureAnswer(Device* device, uint8_t* report, size_t length, size_t* answered)
+{
     Call call(device);
     if (!call.device())
         return fail(kErrorInvalidHandle);
     Device& d = *call.device();
     if (!checkReport(d, ReportKind::Feature, report, length, true))
         return false;
-    return result(d.open->getFeature(report, d.collection.reports.featureLength));
+    size_t count = 0;
+    if (!result(d.open->getFeatureAnswer(report, d.collection.reports.featureLength, &count)))
+        return false;
+    if (answered)
+        *answered = count;
+    return true;
 }
 
 bool writeOutput(Device* device, const uint8_t* report, size_t length)

@@ -89,6 +89,10 @@ RVL_HID_API bool capabilities(Device* device, InterfaceInfo* info);
 // crosses (so are the bytes that getFeature fills).
 RVL_HID_API bool setFeature(Device* device, const uint8_t* report, size_t length);
 RVL_HID_API bool getFeature(Device* device, uint8_t* report, size_t length);
+// getFeature() that also gives the length of the device's answer, the report
+// id counted, in *answered (when not null): a device may answer fewer bytes
+// than its report holds, and the buffer is 0 behind them.
+RVL_HID_API bool getFeatureAnswer(Device* device, uint8_t* report, size_t length, size_t* answered);
 RVL_HID_API bool writeOutput(Device* device, const uint8_t* report, size_t length);
 
 // Reads one input report of this collection into buffer (report id in byte 0,

@@ -114,6 +114,12 @@ public:
 
     uint32_t getFeature(uint8_t* report, size_t length) override
     {
+        size_t answered = 0;
+        return getFeatureAnswer(report, length, &answered);
+    }
+
+    uint32_t getFeatureAnswer(uint8_t* report, size_t length, size_t* answered) override
+    {
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         const uint32_t error = enter(s, Call::GetFeature);
@@ -121,7 +127,7 @@ public:
             record(s, Call::GetFeature, Bytes(report, report + 1), error);
             return error;
         }
-        const Bytes answer = s.devices[size_t(device_)].model.answer(report[0], length);
+        const Bytes answer = s.devices[size_t(device_)].model.answer(report[0], length, answered);
         std::copy(answer.begin(), answer.end(), report);
         record(s, Call::GetFeature, answer, error);
         return error;

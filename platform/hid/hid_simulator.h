@@ -95,7 +95,8 @@ RVL_HIDSIM_API Bytes memory(int device, int area);
 RVL_HIDSIM_API void setMemory(int device, int area, const Bytes& bytes);
 RVL_HIDSIM_API void setAnswer(int device, uint8_t command, const Bytes& fiveBytes);
 // The next read of that feature report answers exactly these bytes, padded
-// with zeros to the report's length (a wrong id, a short or garbled answer).
+// with zeros to the report's length (a wrong id, a short or garbled answer);
+// getFeatureAnswer() counts only these bytes as answered.
 RVL_HIDSIM_API void answerNextRead(int device, uint8_t reportId, const Bytes& report);
 
 }  // namespace rvl::hid::sim

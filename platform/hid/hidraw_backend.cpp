@@ -134,10 +134,17 @@ public:
 
     uint32_t getFeature(uint8_t* report, size_t length) override
     {
+        size_t answered = 0;
+        return getFeatureAnswer(report, length, &answered);
+    }
+
+    uint32_t getFeatureAnswer(uint8_t* report, size_t length, size_t* answered) override
+    {
         const int count = ioctl(fd_, HIDIOCGFEATURE(length), report);
         if (count < 0)
             return failure();
-        std::fill(report + std::min(size_t(count), length), report + length, 0);
+        *answered = std::min(size_t(count), length);
+        std::fill(report + *answered, report + length, 0);
         return kErrorSuccess;
     }
 
