@@ -1,8 +1,9 @@
 #pragma once
 // What the device library tests observe: the pauses made on the test's own
 // thread (other threads, such as the mouse's notify thread, are paced by a
-// 1 ms sleep instead, so that they neither spin nor wait), the debugger
-// output lines, a fixed local time, and a Desktop folder of the test's own.
+// 1 ms sleep instead, so that they neither spin nor wait, and can be held in
+// a pause), the debugger output lines, a fixed local time, and a Desktop
+// folder of the test's own.
 #include "platform/hid/hid_port.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +29,9 @@ struct SeamState {
     std::vector<unsigned> pauses;       // on the test thread
     std::vector<unsigned> otherPauses;  // on every other thread
     std::vector<std::string> lines;
+    std::function<void(unsigned)> onPause;  // runs on the test thread, after recording
+    bool holdOthers = false;
+    int othersHeld = 0;
 };
 
 inline SeamState& seamState()
@@ -38,15 +43,30 @@ inline SeamState& seamState()
 inline void recordPause(unsigned ms)
 {
     SeamState& s = seamState();
+    std::function<void(unsigned)> onPause;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        if (std::this_thread::get_id() == s.testThread) {
+        if (std::this_thread::get_id() != s.testThread) {
+            s.otherPauses.push_back(ms);
+        } else {
             s.pauses.push_back(ms);
+            onPause = s.onPause;
+        }
+    }
+    if (onPause) {
+        onPause(ms);
+    } else if (std::this_thread::get_id() != s.testThread) {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        if (!s.holdOthers) {
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return;
         }
-        s.otherPauses.push_back(ms);
+        ++s.othersHeld;
+        s.changed.notify_all();
+        s.changed.wait(lock, [&] { return !s.holdOthers; });
+        --s.othersHeld;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 inline void recordLine(const char* line)
@@ -78,6 +98,7 @@ public:
     }
     ~LibrarySeams()
     {
+        releaseOtherThreads();
         unsetenv("XDG_DESKTOP_DIR");
         rvl::hid::installLocalTime(nullptr);
         rvl::hid::installDebugOutput(nullptr);
@@ -88,9 +109,36 @@ public:
 
     std::string desktop() const { return desktop_.path().toStdString(); }
 
+    // Runs action at every later pause of the test thread (a device that
+    // comes back while the library waits), until clear().
+    static void onPause(std::function<void(unsigned)> action)
+    {
+        std::lock_guard<std::mutex> lock(seamState().mutex);
+        seamState().onPause = std::move(action);
+    }
+
+    // Holds every other thread in its next pause; true once one is held
+    // (waits at most 10 s).
+    static bool holdOtherThreads()
+    {
+        std::unique_lock<std::mutex> lock(seamState().mutex);
+        seamState().holdOthers = true;
+        return seamState().changed.wait_for(lock, std::chrono::seconds(10),
+                                             [] { return seamState().othersHeld > 0; });
+    }
+    static void releaseOtherThreads()
+    {
+        {
+            std::lock_guard<std::mutex> lock(seamState().mutex);
+            seamState().holdOthers = false;
+        }
+        seamState().changed.notify_all();
+    }
+
     static void clear()
     {
         std::lock_guard<std::mutex> lock(seamState().mutex);
+        seamState().onPause = nullptr;
         seamState().pauses.clear();
         seamState().otherPauses.clear();
         seamState().lines.clear();

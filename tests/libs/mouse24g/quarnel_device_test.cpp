@@ -11,16 +11,6 @@ namespace {
 
 using Mouse = SimulatedMouse;
 
-class MouseOfSecondProduct : public SimulatedMouse {
-protected:
-    std::string scenario() const override { return R"({"hid":[{"model":"wireless-mouse","product":"002f"}]})"; }
-};
-
-class NoMouse : public SimulatedMouse {
-protected:
-    std::string scenario() const override { return R"({"hid":[{"model":"rgb-keyboard"}]})"; }
-};
-
 TEST_F(Mouse, FoundUnderTheFirstProductCountsAsOnlineWithoutAsking)
 {
     SetDebug(1);

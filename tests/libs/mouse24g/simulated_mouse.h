@@ -104,10 +104,15 @@ protected:
     }
     virtual std::string scenario() const { return R"({"hid":[{"model":"wireless-mouse"}]})"; }
 
-    // Opens the mouse and forgets what the lookup did.
+    // Opens the mouse, waits for the notify thread to be under way (its
+    // start line is not traced into a later test step) and forgets what the
+    // lookup did.
     void open(uintptr_t window = 0)
     {
         ASSERT_EQ(InitDevice(window), 1);
+        for (int i = 0; i < 10000 && LibrarySeams::otherPauses().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_FALSE(LibrarySeams::otherPauses().empty()) << "the notify thread does not run";
         sim::clearRecords();
         LibrarySeams::clear();
     }
@@ -125,6 +130,17 @@ protected:
     static std::vector<sim::Record> commandWrites() { return reports(sim::Call::SetFeature, 0x05); }
 
     LibrarySeams seams_;
+};
+
+// The mouse under its second product id, and no mouse at all.
+class MouseOfSecondProduct : public SimulatedMouse {
+protected:
+    std::string scenario() const override { return R"({"hid":[{"model":"wireless-mouse","product":"002f"}]})"; }
+};
+
+class NoMouse : public SimulatedMouse {
+protected:
+    std::string scenario() const override { return R"({"hid":[{"model":"rgb-keyboard"}]})"; }
 };
 
 inline void setColour(uint8_t colour[4], uint32_t value)
