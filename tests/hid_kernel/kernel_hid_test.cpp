@@ -1,5 +1,6 @@
 // Runs inside the guest: the HID port layer's hidraw backend against devices
 // of the real Linux HID stack (uhid, hid-generic, hidraw).
+#include "guest_wait.h"
 #include "uhid_device.h"
 
 #include "platform/hid/hid_port.h"
@@ -12,8 +13,6 @@
 #include <memory>
 #include <thread>
 
-#include <dirent.h>
-#include <unistd.h>
 
 namespace hidkernel {
 namespace {
@@ -29,29 +28,6 @@ const std::string kGuid = "#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 const Bytes kTwoInputs = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x01, 0x09, 0x01, 0x75, 0x08, 0x95,
                           0x03, 0x81, 0x02, 0xC0, 0x06, 0x00, 0xFF, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x02, 0x09,
                           0x01, 0x75, 0x08, 0x95, 0x05, 0x81, 0x02, 0xC0};
-
-template <typename Cond>
-bool eventually(Cond cond, int ms = 10000)
-{
-    for (int i = 0; i < ms / 5 && !cond(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return cond();
-}
-
-// A node appears while its driver still starts the device, and the kernel
-// drops input reports until it is done: the driver's link in sysfs says so.
-bool driversBound()
-{
-    DIR* dir = opendir("/sys/bus/hid/devices");
-    if (!dir)
-        return false;
-    bool bound = true;
-    while (const dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.')
-            bound = bound && access((std::string("/sys/bus/hid/devices/") + entry->d_name + "/driver").c_str(), F_OK) == 0;
-    closedir(dir);
-    return bound;
-}
 
 std::vector<hid::InterfaceInfo> withVendor(uint16_t vendorId)
 {
@@ -75,7 +51,7 @@ std::unique_ptr<UhidDevice> plugMouse()
     auto mouse = std::make_unique<UhidDevice>("wireless mouse", models::kMouseVendorId, models::kMouseProductId,
                                               models::mouseVendorDescriptor(), kMousePhys, models::Model::Mouse);
     EXPECT_TRUE(mouse->created()) << "no /dev/uhid";
-    EXPECT_TRUE(eventually([] { return withVendor(models::kMouseVendorId).size() == 3 && driversBound(); }));
+    EXPECT_TRUE(eventually([] { return plugged(models::kMouseVendorId, 3); }));
     return mouse;
 }
 
@@ -161,7 +137,7 @@ TEST(KernelHidTest, FeatureReportsCrossByteForByte)
 TEST(KernelHidTest, ReadsKeepToTheirCollectionAndAWakeEndsThem)
 {
     UhidDevice device("two inputs", 0x1209, 0x0001, kTwoInputs, "usb-0000:00:14.0-5/input0", models::Model::Plain);
-    ASSERT_TRUE(eventually([] { return withVendor(0x1209).size() == 2 && driversBound(); }));
+    ASSERT_TRUE(eventually([] { return plugged(0x1209, 2); }));
     hid::Device* second = hid::open(pathOf(0x1209, 2), hid::kGenericRead);
     ASSERT_TRUE(second) << hid::lastError();
     ASSERT_TRUE(device.input({0x01, 0x11, 0x12, 0x13}));
