@@ -199,6 +199,23 @@ bool readHidDevice(const QJsonValue& value, ScenarioHidDevice* device, QString* 
            readHexMap(object, "answers", &device->answers, error);
 }
 
+// Each entry of a device list; the first that fails ends it with no devices.
+template <typename Device, typename Read>
+std::vector<Device> readList(const QJsonArray& array, const char* kind, Read read, QString* error)
+{
+    std::vector<Device> devices;
+    for (int i = 0; i < array.size(); ++i) {
+        Device device;
+        QString why;
+        if (!read(array.at(i), &device, &why)) {
+            *error = QStringLiteral("%1 %2 %3").arg(QLatin1String(kind)).arg(i).arg(why);
+            return {};
+        }
+        devices.push_back(device);
+    }
+    return devices;
+}
+
 }  // namespace
 
 std::vector<ScenarioDevice> parseScenario(const QByteArray& text, QString* error)
@@ -213,18 +230,7 @@ std::vector<ScenarioDevice> parseScenario(const QByteArray& text, QString* error
         *error = QStringLiteral("no array \"devices\" in a JSON object");
         return {};
     }
-    std::vector<ScenarioDevice> devices;
-    const QJsonArray array = list.toArray();
-    for (int i = 0; i < array.size(); ++i) {
-        ScenarioDevice device;
-        QString why;
-        if (!readDevice(array.at(i), &device, &why)) {
-            *error = QStringLiteral("device %1 %2").arg(i).arg(why);
-            return {};
-        }
-        devices.push_back(device);
-    }
-    return devices;
+    return readList<ScenarioDevice>(list.toArray(), "device", readDevice, error);
 }
 
 std::vector<ScenarioHidDevice> parseScenarioHid(const QByteArray& text, QString* error)
@@ -239,18 +245,7 @@ std::vector<ScenarioHidDevice> parseScenarioHid(const QByteArray& text, QString*
         *error = QStringLiteral("\"hid\" is not an array");
         return {};
     }
-    std::vector<ScenarioHidDevice> devices;
-    const QJsonArray array = list.toArray();
-    for (int i = 0; i < array.size(); ++i) {
-        ScenarioHidDevice device;
-        QString why;
-        if (!readHidDevice(array.at(i), &device, &why)) {
-            *error = QStringLiteral("hid device %1 %2").arg(i).arg(why);
-            return {};
-        }
-        devices.push_back(device);
-    }
-    return devices;
+    return readList<ScenarioHidDevice>(list.toArray(), "hid device", readHidDevice, error);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "application/run_application.h"
 
 #include "application/application.h"
+#include "application/exit_signals.h"
+#include "application/shell_log.h"
 #include "cefclient/client_app.h"
 #include "cefclient/client_handler.h"
 #include "platform/launcher.h"
@@ -45,8 +47,17 @@ int runApplication(int argc, char** argv)
         firstStartFlag = true;
 
     int exitCode = 0;
+    bool endedBySignal = false;
     {
+        std::unique_ptr<ExitSignals> exitSignals;
         auto app = std::make_unique<Application>(argc, argv);
+        // Caught from the first moment the event loop can read them until the
+        // shut-down below is done, so a second signal cannot cut it short.
+        exitSignals = std::make_unique<ExitSignals>();
+        QObject::connect(exitSignals.get(), &ExitSignals::exitRequested, [](int signal) {
+            logLine(QString("Application Info: signal %1 received, quiting..").arg(signal));
+            quitApplication();
+        });
         configureProfile(QWebEngineProfile::defaultProfile(), cachePath);
         auto client = std::make_unique<ClientHandler>(true);
         if (!quitRequested) {
@@ -58,8 +69,12 @@ int runApplication(int argc, char** argv)
         app->destroyMainWindow();
         client.reset();
         app.reset();
+        endedBySignal = exitSignals->received() != 0;
     }
-    if (firstStartFlag) {
+    // A signal asks the program to end, as at log-out: starting it again would
+    // undo that.
+    if (firstStartFlag && !endedBySignal) {
+        logLine("Application Info: first run ended, starting it again..");
         rvl::sleepMs(2000);
         relaunchProgram();
     }

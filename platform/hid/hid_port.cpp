@@ -207,16 +207,31 @@ bool capabilities(Device* device, InterfaceInfo* info)
     return true;
 }
 
-bool setFeature(Device* device, const uint8_t* report, size_t length)
+namespace {
+
+// One report to or from the device: the handle, the access and the report
+// checked first. A longer buffer is accepted; the device gets the report's
+// length.
+template <typename Buffer, typename Move>
+bool transfer(Device* device, ReportKind kind, bool needsWrite, Buffer* report, size_t length, Move move)
 {
     Call call(device);
     if (!call.device())
         return fail(kErrorInvalidHandle);
     Device& d = *call.device();
-    if (!checkReport(d, ReportKind::Feature, report, length, true))
+    if (needsWrite && !d.writeAccess)
+        return fail(kErrorAccessDenied);
+    if (!checkReport(d, kind, report, length, true))
         return false;
-    // A longer buffer is accepted; the device gets the report's length.
-    return result(d.open->setFeature(report, d.collection.reports.featureLength));
+    return result(move(*d.open, report, d.collection.reports.length(kind)));
+}
+
+}  // namespace
+
+bool setFeature(Device* device, const uint8_t* report, size_t length)
+{
+    return transfer(device, ReportKind::Feature, false, report, length,
+                    [](OpenCollection& open, const uint8_t* r, size_t n) { return open.setFeature(r, n); });
 }
 
 bool getFeature(Device* device, uint8_t* report, size_t length)
@@ -226,31 +241,20 @@ bool getFeature(Device* device, uint8_t* report, size_t length)
 
 bool getFeatureAnswer(Device* device, uint8_t* report, size_t length, size_t* answered)
 {
-    Call call(device);
-    if (!call.device())
-        return fail(kErrorInvalidHandle);
-    Device& d = *call.device();
-    if (!checkReport(d, ReportKind::Feature, report, length, true))
-        return false;
     size_t count = 0;
-    if (!result(d.open->getFeatureAnswer(report, d.collection.reports.featureLength, &count)))
-        return false;
-    if (answered)
+    const bool done = transfer(device, ReportKind::Feature, false, report, length,
+                               [&count](OpenCollection& open, uint8_t* r, size_t n) {
+                                   return open.getFeatureAnswer(r, n, &count);
+                               });
+    if (done && answered)
         *answered = count;
-    return true;
+    return done;
 }
 
 bool writeOutput(Device* device, const uint8_t* report, size_t length)
 {
-    Call call(device);
-    if (!call.device())
-        return fail(kErrorInvalidHandle);
-    Device& d = *call.device();
-    if (!d.writeAccess)
-        return fail(kErrorAccessDenied);
-    if (!checkReport(d, ReportKind::Output, report, length, true))
-        return false;
-    return result(d.open->writeOutput(report, d.collection.reports.outputLength));
+    return transfer(device, ReportKind::Output, true, report, length,
+                    [](OpenCollection& open, const uint8_t* r, size_t n) { return open.writeOutput(r, n); });
 }
 
 int readInput(Device* device, uint8_t* buffer, size_t length, int timeoutMs)

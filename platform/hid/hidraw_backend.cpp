@@ -224,14 +224,19 @@ private:
     }
 
     // The error of a failed ioctl or write. A device that goes away during a
-    // transfer fails it with EIO before its node reports ENODEV: ask again.
+    // transfer fails it with EIO a moment before its node reports ENODEV, so a
+    // failed transfer looks at the node for up to 50 ms (Windows reports such
+    // a transfer as "device not connected").
     uint32_t failure() const
     {
         const int error = errno;
-        if (error == EIO || error == EPIPE) {
+        if (error != EIO && error != EPIPE && error != EPROTO)
+            return errorFromErrno(error);
+        for (int i = 0; i < 10; ++i) {
             hidraw_devinfo info{};
             if (ioctl(fd_, HIDIOCGRAWINFO, &info) < 0 && errno == ENODEV)
                 return kErrorDeviceNotConnected;
+            usleep(5000);
         }
         return errorFromErrno(error);
     }
