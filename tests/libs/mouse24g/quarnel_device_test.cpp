@@ -163,7 +163,8 @@ TEST_F(Mouse, FailingTransfersAreTriedThreeTimesAndAGoneMouseIsNoted)
     sim::unplug(kMouse);
     LibrarySeams::clear();
     EXPECT_EQ(GetPower(&level, &flag), 0);
-    EXPECT_EQ(LibrarySeams::lines(), std::vector<std::string>{"QZDLL  SendCmd err=1167"});
+    // (The notify thread's read ends as well, and says so.)
+    EXPECT_TRUE(LibrarySeams::hasLine("QZDLL  SendCmd err=1167"));
     EXPECT_EQ(level, -7);
     EXPECT_FALSE(TestLED(1)) << "found again while unplugged";
 }
