@@ -42,7 +42,8 @@ uint8_t profileCommand(int profile) { return profile >= 1 && profile <= 3 ? uint
 
 uintptr_t handleValue(HidHandle handle) { return reinterpret_cast<uintptr_t>(handle); }
 
-// Mode 2 (one colour) with parameter 4 and the colour in bytes 0x41..0x43.
+// The one-colour LED setting: the mode at 0x3D, parameter 4 in the high nibble
+// of 0x40, the colour's three bytes at 0x41..0x43.
 void setLed(uint8_t* general, uint8_t mode, uint32_t rgb)
 {
     general[0] = 0x64;
@@ -298,10 +299,9 @@ int CDrvLumo::GetPower(int* level, int* flag)
     return 1;
 }
 
-bool CDrvLumo::SetData(uint8_t command, uint8_t second, uint8_t sizeByte, const uint8_t* payload, int length,
-                       uint8_t* block)
+bool CDrvLumo::SetData(uint8_t command, uint8_t second, uint8_t sizeByte, const uint8_t* payload, int length)
 {
-    std::memset(block, 0, kDataBlockSize);
+    uint8_t block[kDataBlockSize] = {};
     block[0] = command;
     block[1] = second;
     block[2] = sizeByte;
@@ -314,8 +314,7 @@ bool CDrvLumo::SetProfile(const uint8_t* block, int profile, int length)
     const uint8_t command = profileCommand(profile);
     if (!command || !block)
         return false;
-    uint8_t data[kDataBlockSize];
-    return SetData(command, 0, kSizeProfile, block, length, data);
+    return SetData(command, 0, kSizeProfile, block, length);
 }
 
 bool CDrvLumo::SetMatrix(const int32_t* matrix)
@@ -330,8 +329,7 @@ bool CDrvLumo::SetMatrix(const int32_t* matrix)
     payload[88] = 0xA5;
     Trace("SetMatrix[Pro%d]:", 1);
     DumpHex(payload, sizeof payload, 32);
-    uint8_t data[kDataBlockSize];
-    return SetData(kDataKeyMatrix, 0, kSizeKeyMatrix, payload, sizeof payload, data);
+    return SetData(kDataKeyMatrix, 0, kSizeKeyMatrix, payload, sizeof payload);
 }
 
 bool CDrvLumo::SetMacro(int id, const uint8_t* block, int length)
@@ -346,8 +344,7 @@ bool CDrvLumo::SetMacro(int id, const uint8_t* block, int length)
     payload[0] = uint8_t(id);
     const int copied = std::clamp(length, 0, kMacroSize);
     std::memcpy(payload + 1, block, size_t(copied));
-    uint8_t data[kDataBlockSize];
-    return SetData(kDataMacro, 0x02, 0, payload, 1 + copied, data);
+    return SetData(kDataMacro, 0x02, 0, payload, 1 + copied);
 }
 
 int CDrvLumo::ProfileIndex()

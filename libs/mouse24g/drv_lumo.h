@@ -93,8 +93,8 @@ private:
     // write) and writes it back.
     template <typename Change>
     bool RewriteLed(const char* name, Change change);
-    bool SetData(uint8_t command, uint8_t second, uint8_t sizeByte, const uint8_t* payload, int length,
-                 uint8_t* block);
+    // One data report: command, second byte, size byte, payload from offset 8.
+    bool SetData(uint8_t command, uint8_t second, uint8_t sizeByte, const uint8_t* payload, int length);
 
     void ServiceThread(rvl::hid::WindowHandle window);
     HidHandle BeginNotifyRead();
