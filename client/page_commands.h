@@ -5,6 +5,9 @@
 // commands decide is here, so it can be driven without a browser.
 #include "device_functions/device_map.h"
 
+class AudioData;
+class DEVICE_FILTER;
+
 #include <QJsonObject>
 #include <QSize>
 #include <QString>
@@ -37,6 +40,10 @@ public:
     virtual void writeDevice(const QString& xml) = 0;
     virtual void showTip(const QString& text) = 0;
     virtual void quit() = 0;
+    // The music player, or null (the program as built holds none).
+    virtual AudioData* musicPlayer() = 0;
+    // The hot-key filter, or null unless the window's brand runs it.
+    virtual DEVICE_FILTER* deviceFilter() = 0;
 };
 
 class PageCommands {
@@ -78,7 +85,11 @@ private:
 
     CommandAnswer openUpdateExe(const QJsonObject& members);
     CommandAnswer setAutoRun(const QJsonObject& members);
-    CommandAnswer noMusicPlayer(const QJsonObject& members);
+    CommandAnswer rgbMusicPlay(const QJsonObject& members);
+    CommandAnswer playAudio(const QJsonObject& members);
+    CommandAnswer getMusicInfo(const QJsonObject& members);
+    // Runs the music event of "RGBMusicPlay" or "PlayAudio" on the player.
+    void musicEvent(AudioData& player, const QJsonObject& members);
     CommandAnswer showClient(const QJsonObject& members);
     CommandAnswer openUrl(const QJsonObject& members);
     CommandAnswer openView(const QJsonObject& members);
@@ -91,6 +102,8 @@ private:
     CommandAnswer getLocalConf(const QJsonObject& members);
     CommandAnswer getMonitorStatus(const QJsonObject& members);
     CommandAnswer switchMonitor(const QJsonObject& members);
+    // Flips the hot-key filter's mapping and returns its new state.
+    bool toggleMonitor(DEVICE_FILTER& filter);
 
     PageCommandHost& host_;
     QStringList allowedOrigins_;

@@ -8,12 +8,16 @@
 #include "common/page_events.h"
 #include "device_functions/device_data_handler.h"
 #include "device_functions/device_functions.h"
+#include "device_filter.h"
 #include "pop_widget.h"
 #include "screen_scale.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
@@ -79,8 +83,9 @@ Window::Window(QWidget* parent) : QWidget(parent), commands_(*this)
     createDeviceHandler();
     deviceFunctions_ = new DeviceFunctions();
     installEventFilter(this);
-    // The hot-key filter runs only for the brand "Velmora", which this window
-    // never has.
+    // Never true here: the brand was set to "Halvard" above.
+    if (brand_ == "Velmora")
+        startHotKeyFilter();
 
     if (QScreen* screen = primaryScreen()) {
         connect(screen, &QScreen::geometryChanged, this, &Window::onSettingChange);
@@ -90,6 +95,15 @@ Window::Window(QWidget* parent) : QWidget(parent), commands_(*this)
 
 Window::~Window()
 {
+    stopMusicCapture();
+    // The filter gives the mice back before the program goes.
+    if (deviceFilter_)
+        deviceFilter_->stop();
+    if (filterThread_) {
+        filterThread_->quit();
+        filterThread_->wait();
+        delete filterThread_;
+    }
     if (ClientHandler* client = ClientHandler::current()) {
         if (client->dispatcher() == this)
             client->setDispatcher(nullptr);
@@ -246,6 +260,45 @@ void Window::showTip(const QString&)
 
 void Window::quit() { quitApplication(); }
 
+void Window::startHotKeyFilter()
+{
+    if (deviceFilter_) {
+        deviceFilter_->stop();
+        deviceFilter_->deleteLater();
+        deviceFilter_ = nullptr;
+    }
+    if (filterThread_) {
+        filterThread_->quit();
+        filterThread_->wait();
+        delete filterThread_;
+    }
+    filterThread_ = new QThread();
+    deviceFilter_ = new DEVICE_FILTER(filterThread_, rvl::openStrokeSource(), deviceFunctions_);
+    connect(filterThread_, SIGNAL(finished()), deviceFilter_, SLOT(deleteLater()));
+    filterThread_->start(QThread::InheritPriority);
+}
+
+void Window::stopMusicCapture()
+{
+    if (!capturing_)
+        return;
+    if (PageEventSink* sink = clientHandler())
+        sink->sendMusicData(QStringLiteral("StopMusic()"));
+    capturing_ = false;
+}
+
+QString Window::pcmData() const
+{
+    QJsonArray left;
+    QJsonArray right;
+    for (int value : leftChannel_)
+        left.append(value);
+    for (int value : rightChannel_)
+        right.append(value);
+    const QJsonObject data{{"LeftChannel", left}, {"RightChannel", right}};
+    return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Indented));
+}
+
 void Window::oncloseApp() { quitApplication(); }
 
 bool Window::eventFilter(QObject* watched, QEvent* event)
@@ -281,3 +334,5 @@ void Window::onSettingChange()
 PopWidget* Window::currentPopup() const { return currentPopup_; }
 
 void Window::setActivePopup(PopWidget* popup) { activePopup_ = popup; }
+
+DEVICE_FILTER* Window::deviceFilter() { return deviceFilter_; }

@@ -18,6 +18,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+
+class AudioData;
+class DEVICE_FILTER;
 class DeviceFunctions;
 class PopWidget;
 class QCefWebView;
@@ -26,6 +30,7 @@ class device_data_handler;
 
 class Window : public QWidget, public HostWindow, public PageRequestDispatcher, public PageCommandHost {
     Q_OBJECT
+    Q_PROPERTY(QString pcmData READ pcmData NOTIFY pcmDataChanged)
 public:
     explicit Window(QWidget* parent = nullptr);
     ~Window() override;
@@ -65,10 +70,24 @@ public:
     void writeDevice(const QString& xml) override;
     void showTip(const QString& text) override;
     void quit() override;
+    AudioData* musicPlayer() override { return musicPlayer_; }
+    DEVICE_FILTER* deviceFilter() override;
+
+    // Runs a new hot-key filter on a thread of its own, in place of the one
+    // running.
+    void startHotKeyFilter();
+    // Ends the loopback capture of the machine's sound, when it runs.
+    void stopMusicCapture();
+    // The captured spectrum for the page: {"LeftChannel": [...], "RightChannel": [...]}.
+    QString pcmData() const;
 
     QCefWebView* mainView() const { return mainView_; }
     device_map& devices() { return deviceMap_; }
     PopWidget* currentPopup() const;
+
+signals:
+    void amplitudeChanged();
+    void pcmDataChanged();
 
 public slots:
     void oncloseApp();
@@ -95,4 +114,12 @@ private:
     device_data_handler* dataHandler_ = nullptr;
     QThread* dataHandlerThread_ = nullptr;
     PageCommands commands_;
+    // Null in the program as built: no build creates a music player.
+    AudioData* musicPlayer_ = nullptr;
+    // The loopback capture's spectrum; capture never starts on this platform.
+    std::array<int, 257> leftChannel_{};
+    std::array<int, 257> rightChannel_{};
+    bool capturing_ = false;
+    QThread* filterThread_ = nullptr;
+    QPointer<DEVICE_FILTER> deviceFilter_;
 };

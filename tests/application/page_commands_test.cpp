@@ -1,7 +1,12 @@
 #include "application/startup_state.h"
+#include "audio_data.h"
+#include "device_filter.h"
+#include "fake_audio_player.h"
 #include "page_commands.h"
+#include "platform/input_filter/simulated_stroke_source.h"
 #include "platform/autostart.h"
 #include "platform/launcher.h"
+#include "platform/sleep.h"
 #include "qt_print.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +16,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -35,8 +41,12 @@ public:
     void writeDevice(const QString& xml) override { calls << "writeDevice " + xml; }
     void showTip(const QString& text) override { calls << "showTip " + text; }
     void quit() override { calls << "quit"; }
+    AudioData* musicPlayer() override { return player; }
+    DEVICE_FILTER* deviceFilter() override { return filter; }
 
     DeviceMap scan;
+    AudioData* player = nullptr;
+    DEVICE_FILTER* filter = nullptr;
     float factor = 1.0f;
     QStringList calls;
 };
@@ -240,6 +250,97 @@ TEST(PageCommandAutoRunTest, SetAutoRunUnderATemporaryConfigFolder)
     commands.dofunc("SetAutoRun", {});
     EXPECT_EQ(exec(), QString());
     qputenv("XDG_CONFIG_HOME", previous);
+}
+
+// With a player the music commands act on it and answer; sub-events are
+// compared exactly.
+TEST(PageCommandMusicTest, MusicCommandsDriveThePlayer)
+{
+    FakeHost host;
+    FakeAudioPlayer* player = new FakeAudioPlayer;
+    AudioData music(std::unique_ptr<rvl::AudioPlayer>(player), nullptr, 50);
+    host.player = &music;
+    PageCommands commands(host);
+    commands.setAllowedOrigins({kOrigin});
+    const CommandAnswer rgb = CommandAnswer::success("RGBMusicPlay success");
+    const CommandAnswer play = CommandAnswer::success("Play success");
+    struct Case {
+        const char* request;
+        CommandAnswer answer;
+        QStringList calls;
+    } cases[] = {
+        {R"({"FuncName":"PlayAudio","Event":"PlayMusic"})", play, {"open  1000", "play"}},
+        {R"({"FuncName":"RGBMusicPlay","Event":"PlayMusic","Url":"/m/a.mp3","Ver":"VDR-ZKC-V1.1.0"})", rgb,
+         {"open /m/a.mp3 1000", "play"}},
+        {R"({"FuncName":"RGBMusicPlay","Event":"PlayMusic","Url":""})", kNone, {}},
+        {R"({"FuncName":"PlayAudio","Event":"PauseMusic"})", play, {"pause"}},
+        {R"({"FuncName":"RGBMusicPlay","Event":"ResumeMusic"})", rgb, {"resume"}},
+        {R"({"FuncName":"PlayAudio","Event":"PlayLoopMusic"})", play, {"playLoop 1 0 1 5000 100 1"}},
+        {R"({"FuncName":"PlayAudio","Event":"SeekPosition","RefreshPosition":"90500"})", play, {"seek 1 90500 1"}},
+        {R"({"FuncName":"PlayAudio","Event":"SeekPosition","RefreshPosition":"later"})", play, {"seek 1 0 1"}},
+        {R"({"FuncName":"RGBMusicPlay","Event":"SetMute","L":"0","R":"0"})", rgb, {"setVolume 0 0"}},
+        {R"({"FuncName":"PlayAudio","Event":"SetPlayerVolume","L":"80","R":70})", play, {"setVolume 80 70"}},
+        {R"({"FuncName":"PlayAudio","Event":"pausemusic"})", play, {}},
+        {R"({"FuncName":"PlayAudio"})", play, {}},
+    };
+    for (const Case& c : cases) {
+        player->calls.clear();
+        EXPECT_EQ(commands.onJsMessage(QString::fromUtf8(c.request), kOrigin), c.answer) << c.request;
+        EXPECT_EQ(player->calls, c.calls) << c.request;
+    }
+    rvl::RecordingSleeper sleeper;
+    rvl::ScopedSleeper scoped(&sleeper);
+    const CommandAnswer info = commands.dofunc("GetMusicInfo", {});
+    EXPECT_EQ(info.kind, CommandAnswer::Success);
+    EXPECT_EQ(QJsonDocument::fromJson(info.text.toUtf8()).object().value("Title").toString(), "a.mp3");
+}
+
+// The monitor mode needs the special device in the last list and a filter;
+// the filter's mapping is what "GetMonitorStatus" reports.
+TEST(PageCommandMonitorTest, SwitchMonitorWithAFilter)
+{
+    FakeHost host;
+    QThread thread;
+    auto* source = new rvl::SimulatedStrokeSource;
+    DEVICE_FILTER filter(&thread, std::unique_ptr<rvl::StrokeSource>(source), nullptr);
+    PageCommands commands(host);
+    const QString opened = QString::fromUtf8("showTip 精灵模式已打开!");
+    const QString closed = QString::fromUtf8("showTip 精灵模式已关闭!");
+    const QString refused = QString::fromUtf8("showTip 精灵模式打开失败!");
+    const DeviceMap special{{"PZO-ZEC-V1.5.0", QJsonObject{{"Version", "PZO-ZEC-V1.5.0"}}}};
+    struct Step {
+        const char* command;
+        bool filterPresent;
+        DeviceMap scan;  // for "GetDevicesList"
+        CommandAnswer answer;
+        QStringList calls;
+        bool mappingAfter;
+    } steps[] = {
+        {"SwitchMonitor", true, {}, CommandAnswer::failure("failed"), {refused}, false},
+        {"GetDevicesList", true, special, CommandAnswer::success(R"([{"Version":"PZO-ZEC-V1.5.0"}])"),
+         {"refreshDevices"}, false},
+        {"SwitchMonitor", false, {}, CommandAnswer::failure("failed"), {refused}, false},
+        {"SwitchMonitor", true, {}, CommandAnswer::success("success"), {opened}, true},
+        {"GetMonitorStatus", true, {}, CommandAnswer::success("on"), {}, true},
+        {"GetMonitorStatus", false, {}, CommandAnswer::success("off"), {}, true},
+        {"SwitchMonitor", true, {}, CommandAnswer::failure("failed"), {closed}, false},
+        {"SwitchMonitor", true, {}, CommandAnswer::success("success"), {opened}, true},
+        {"GetDevicesList", true, special, CommandAnswer::success(R"([{"Version":"PZO-ZEC-V1.5.0"}])"),
+         {"refreshDevices"}, true},
+        {"GetDevicesList", true, {}, CommandAnswer::success("[]"), {"refreshDevices"}, false},
+        {"GetMonitorStatus", true, {}, CommandAnswer::success("off"), {}, false},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        host.calls.clear();
+        host.scan = step.scan;
+        host.filter = step.filterPresent ? &filter : nullptr;
+        EXPECT_EQ(commands.dofunc(step.command, {}), step.answer) << "step " << n;
+        EXPECT_EQ(host.calls, step.calls) << "step " << n;
+        EXPECT_EQ(filter.mappingOn(), step.mappingAfter) << "step " << n;
+        EXPECT_EQ(source->mouseGrabbed(), step.mappingAfter) << "step " << n;
+        ++n;
+    }
 }
 
 }  // namespace
