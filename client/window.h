@@ -70,6 +70,8 @@ public:
     void writeDevice(const QString& xml) override;
     void showTip(const QString& text) override;
     void quit() override;
+    void updateFirmware(const QString& version, const QString& filePath) override;
+    QWidget* dialogParent() override { return this; }
     AudioData* musicPlayer() override { return musicPlayer_; }
     DEVICE_FILTER* deviceFilter() override;
 
@@ -113,6 +115,8 @@ private:
     DeviceFunctions* deviceFunctions_ = nullptr;
     device_data_handler* dataHandler_ = nullptr;
     QThread* dataHandlerThread_ = nullptr;
+    // The thread of the update started last, while it runs.
+    QPointer<QThread> firmwareThread_;
     PageCommands commands_;
     // Null in the program as built: no build creates a music player.
     AudioData* musicPlayer_ = nullptr;

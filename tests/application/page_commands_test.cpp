@@ -2,6 +2,7 @@
 #include "audio_data.h"
 #include "device_filter.h"
 #include "fake_audio_player.h"
+#include "fake_page_command_host.h"
 #include "page_commands.h"
 #include "platform/input_filter/simulated_stroke_source.h"
 #include "platform/autostart.h"
@@ -21,35 +22,6 @@
 namespace {
 
 const QString kOrigin = "rvl://portal";
-
-// Records what the commands ask of the window.
-class FakeHost : public PageCommandHost {
-public:
-    DeviceMap refreshDevices() override
-    {
-        calls << "refreshDevices";
-        return scan;
-    }
-    void showClient() override { calls << "showClient"; }
-    void closeMainWindow() override { calls << "closeMainWindow"; }
-    void openView(const QString& url, int width, int height) override
-    {
-        calls << QString("openView %1 %2x%3").arg(url).arg(width).arg(height);
-    }
-    void closeView() override { calls << "closeView"; }
-    float screenFactor() const override { return factor; }
-    void writeDevice(const QString& xml) override { calls << "writeDevice " + xml; }
-    void showTip(const QString& text) override { calls << "showTip " + text; }
-    void quit() override { calls << "quit"; }
-    AudioData* musicPlayer() override { return player; }
-    DEVICE_FILTER* deviceFilter() override { return filter; }
-
-    DeviceMap scan;
-    AudioData* player = nullptr;
-    DEVICE_FILTER* filter = nullptr;
-    float factor = 1.0f;
-    QStringList calls;
-};
 
 const DeviceMap kTwoDevices{
     {"QWT-GMC-V1.1.0", QJsonObject{{"Version", "QWT-GMC-V1.1.0"}, {"DevicePath", "p2"}, {"Sn", "7"}}},
@@ -101,9 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{R"({"FuncName":"getdeviceslist"})", false, kNone, {}},
         CommandCase{R"({"FuncName":"NoSuchCommand"})", false, kNone, {}},
         // Commands whose parts are not built: absent, never faked.
-        CommandCase{R"({"FuncName":"SaveCommand","CommandString":"x"})", false, kNone, {}},
+        CommandCase{R"({"FuncName":"SaveImageTemp","ImageName":"x"})", false, kNone, {}},
         CommandCase{R"({"FuncName":"GetPerformance"})", false, kNone, {}},
-        CommandCase{R"({"FuncName":"ExecuteUpdateClient","FilePath":"a"})", false, kNone, {}},
+        // A package that is not there: nothing starts, the program stays.
+        CommandCase{R"({"FuncName":"ExecuteUpdateClient","FilePath":"no-such.pkg"})", false, kNone, {}},
+        CommandCase{R"({"FuncName":"ExecuteUpdateFirmware","Version":"QWT-GMC-V1.1.0","FilePath":"fw.bin"})", false,
+                    kNone, {"updateFirmware QWT-GMC-V1.1.0 fw.bin"}},
         // No music player: the music commands do nothing.
         CommandCase{R"({"FuncName":"PlayAudio","Event":"PauseMusic"})", false, kNone, {}},
         CommandCase{R"({"FuncName":"GetMusicInfo"})", false, kNone, {}},
