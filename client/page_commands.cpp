@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -40,7 +41,7 @@ const PageCommands::Row PageCommands::table[31] = {
     {"GetPerformance", nullptr},
     {"ScreenImageDownload", nullptr},
     {"OpenUpdateDirectory", &PageCommands::openUpdateDirectory},
-    {"OpenMP3Ex", nullptr},
+    {"OpenMP3Ex", &PageCommands::openMP3Ex},
     {"RGBMusicPlay", &PageCommands::rgbMusicPlay},
     {"PlayAudio", &PageCommands::playAudio},
     {"GetMusicInfo", &PageCommands::getMusicInfo},
@@ -141,6 +142,19 @@ CommandAnswer PageCommands::setAutoRun(const QJsonObject& members)
     const int value = memberText(members, "boolAutonRun").toInt(&isNumber, 10);
     rvl::setAutoRun(isNumber && value != 0, QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::openMP3Ex(const QJsonObject&)
+{
+    const rvl::FileDialogAnswer answer =
+        fileDialog(rvl::FileDialogRequest::OpenMany, QString::fromUtf8("选择MP3音乐"), QString(),
+                   "music(*.mp3;*.wav;*.ogg;*.flac;*.flacogg;*.ac3;*.aac;*.wavein)");
+    QJsonArray files;
+    for (const QString& path : answer.files) {
+        if (!path.isEmpty())
+            files.append(QJsonObject{{"name", QFileInfo(path).fileName()}, {"path", path}});
+    }
+    return CommandAnswer::success(QString::fromUtf8(QJsonDocument(files).toJson(QJsonDocument::Compact)));
 }
 
 // Without a music player (the program as built) the music commands do

@@ -94,6 +94,7 @@ private:
 
     CommandAnswer openUpdateExe(const QJsonObject& members);
     CommandAnswer setAutoRun(const QJsonObject& members);
+    CommandAnswer openMP3Ex(const QJsonObject& members);
     CommandAnswer rgbMusicPlay(const QJsonObject& members);
     CommandAnswer playAudio(const QJsonObject& members);
     CommandAnswer getMusicInfo(const QJsonObject& members);

@@ -6,6 +6,7 @@
 #include "page_commands.h"
 #include "platform/input_filter/simulated_stroke_source.h"
 #include "platform/autostart.h"
+#include "platform/desktop/file_dialog.h"
 #include "platform/launcher.h"
 #include "platform/sleep.h"
 #include "qt_print.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -316,6 +318,29 @@ TEST(PageCommandMonitorTest, SwitchMonitorWithAFilter)
         EXPECT_EQ(source->mouseGrabbed(), step.mappingAfter) << "step " << n;
         ++n;
     }
+}
+
+// Music files: a many-file dialog of the folder rule; the answer lists each
+// chosen file by name and path, and a cancelled dialog lists none.
+TEST(PageCommandMusicTest, OpenMP3ExListsTheChosenFiles)
+{
+    FakeHost host;
+    PageCommands commands(host);
+    rvl::AnsweringFileDialogs dialogs;
+    dialogs.answer({"/home/u/Music/b side.mp3", "/home/u/Music/a.flac"});
+    dialogs.answer({});
+    EXPECT_EQ(commands.dofunc("OpenMP3Ex", {}),
+              CommandAnswer::success(R"([{"name":"b side.mp3","path":"/home/u/Music/b side.mp3"},)"
+                                     R"({"name":"a.flac","path":"/home/u/Music/a.flac"}])"));
+    EXPECT_EQ(commands.dofunc("OpenMP3Ex", {}), CommandAnswer::success("[]"));
+    const QList<rvl::FileDialogRequest> asked = dialogs.requests();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].kind, rvl::FileDialogRequest::OpenMany);
+    EXPECT_EQ(asked[0].title, QString::fromUtf8("选择MP3音乐"));
+    EXPECT_EQ(asked[0].filter, "music(*.mp3;*.wav;*.ogg;*.flac;*.flacogg;*.ac3;*.aac;*.wavein)");
+    EXPECT_EQ(asked[0].start, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    EXPECT_EQ(asked[1].start, "/home/u/Music");
+    EXPECT_EQ(commands.lastFolder(), "/home/u/Music");
 }
 
 }  // namespace
