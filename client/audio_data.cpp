@@ -69,32 +69,36 @@ void AudioData::SetPlayerVolume(const QString& left, const QString& right)
 void AudioData::PlayMusic()
 {
     player_->play();
-    refreshTimer_.start();
-    isPlayingFlag_ = true;
-    emit isPlayingChanged();
+    setPlaying(true, true);
 }
 
 void AudioData::ResumeMusic()
 {
     player_->resume();
-    refreshTimer_.start();
-    isPlayingFlag_ = true;
+    setPlaying(true, false);
 }
 
 void AudioData::pauseMusic()
 {
     player_->pause();
-    refreshTimer_.stop();
-    isPlayingFlag_ = false;
-    emit isPlayingChanged();
+    setPlaying(false, true);
 }
 
 void AudioData::stopMusic()
 {
     player_->stop();
-    refreshTimer_.stop();
-    isPlayingFlag_ = false;
-    emit isPlayingChanged();
+    setPlaying(false, true);
+}
+
+void AudioData::setPlaying(bool playing, bool tell)
+{
+    if (playing)
+        refreshTimer_.start();
+    else
+        refreshTimer_.stop();
+    isPlayingFlag_ = playing;
+    if (tell)
+        emit isPlayingChanged();
 }
 
 void AudioData::PlayLoopMusic()

@@ -68,6 +68,9 @@ public slots:
     void refreshDatas();
 
 private:
+    // The refresh timer runs while playing; tell: say so with isPlayingChanged.
+    void setPlaying(bool playing, bool tell);
+
     using Bins = std::array<int, kBins>;
 
     std::unique_ptr<rvl::AudioPlayer> player_;
