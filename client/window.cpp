@@ -9,6 +9,7 @@
 #include "device_functions/device_data_handler.h"
 #include "device_functions/device_functions.h"
 #include "device_filter.h"
+#include "platform/input_filter/evdev_stroke_source.h"
 #include "device_functions/update_firmware.h"
 #include "pop_widget.h"
 #include "screen_scale.h"
@@ -286,7 +287,7 @@ void Window::startHotKeyFilter()
         delete filterThread_;
     }
     filterThread_ = new QThread();
-    deviceFilter_ = new DEVICE_FILTER(filterThread_, rvl::openStrokeSource(), deviceFunctions_);
+    deviceFilter_ = new DEVICE_FILTER(filterThread_, std::make_unique<rvl::EvdevStrokeSource>(), deviceFunctions_);
     connect(filterThread_, SIGNAL(finished()), deviceFilter_, SLOT(deleteLater()));
     filterThread_->start(QThread::InheritPriority);
 }
