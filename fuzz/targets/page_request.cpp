@@ -44,6 +44,8 @@ public:
     void quit() override { ++calls; }
     void updateFirmware(const QString&, const QString&) override { ++calls; }
     QWidget* dialogParent() override { return nullptr; }
+    AudioData* musicPlayer() override { return nullptr; }
+    DEVICE_FILTER* deviceFilter() override { return nullptr; }
 
     DeviceMap devices{
         {QStringLiteral("QWT-GMC-V1.1.0"), QJsonObject{{"DevicePath", "p2"}, {"Version", "QWT-GMC-V1.1.0"}}},

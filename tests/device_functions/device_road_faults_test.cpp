@@ -104,6 +104,8 @@ public:
     void quit() override {}
     void updateFirmware(const QString&, const QString&) override {}
     QWidget* dialogParent() override { return nullptr; }
+    AudioData* musicPlayer() override { return nullptr; }
+    DEVICE_FILTER* deviceFilter() override { return nullptr; }
 
 private:
     DeviceFunctions& scanner_;
