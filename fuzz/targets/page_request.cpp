@@ -2,7 +2,8 @@
 // reach: the window's part is a recording host, started programs and URLs go
 // to the recording launcher, opened folders to the recording opener, and the
 // file dialogs choose files of the scratch folder (a macro file to load, a
-// name to save under), where the application folder lies too.
+// name to save under), where the application folder with its update and
+// screen folders lies too; pauses take no time.
 //
 // Checks: a request from a foreign page does nothing and gets no answer;
 // the device list answers exactly the host's records; every start is a
@@ -11,12 +12,15 @@
 #include "fuzz_support.h"
 
 #include "application/startup_state.h"
+#include "common/update_folder.h"
+#include "device_functions/screen_folder.h"
 #include "device_functions/key_code_table.h"
 #include "page_commands.h"
 #include "macro_profile_file.h"
 #include "platform/desktop/file_dialog.h"
 #include "platform/desktop/folder_opener.h"
 #include "platform/launcher.h"
+#include "platform/sleep.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -56,6 +60,7 @@ public:
 
 RecordingHost* host = nullptr;
 PageCommands* commands = nullptr;
+rvl::RecordingSleeper sleeper;
 QString chosenFile;  // what every file dialog chooses
 
 }  // namespace
@@ -68,10 +73,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     QDir().mkpath(app);
     appFolderPrefix = app + QLatin1Char('/');
     QDir().mkpath(app + QStringLiteral("/update"));
+    QDir().mkpath(app + QStringLiteral("/screen"));
+    setUpdateFolder(app + QStringLiteral("/update"));
+    setScreenFolder(app + QStringLiteral("/screen"));
     const QString files = rvlfuzz::scratchFolder() + QStringLiteral("/files");
     QDir().mkpath(files);
     chosenFile = files + QStringLiteral("/chosen.macro");
     macro_profile_file::write(chosenFile, QStringLiteral("{\"macros\":[]}"));
+    rvl::installSleeper(&sleeper);
     host = new RecordingHost;
     commands = new PageCommands(*host);
     commands->setAllowedOrigins({kOrigin});
@@ -119,5 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const CommandAnswer next = commands->onJsMessage(QStringLiteral("{\"FuncName\":\"GetMonitorStatus\"}"), kOrigin);
     FUZZ_CHECK(next == CommandAnswer::success(QStringLiteral("off")), "the next request did not run");
+    sleeper.clear();
     return 0;
 }
