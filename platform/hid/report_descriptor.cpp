@@ -226,6 +226,10 @@ private:
     {
         if (!result->usesReportIds)
             sawReportWithoutId_ = true;
+        // A pop can bring back the id 0 of a state pushed before the first
+        // report id: that report would have no id in a descriptor with ids.
+        if (result->usesReportIds && globals_.reportId == 0)
+            return fail("report without an id after report ids");
         if (depth_ == 0)
             return true;  // outside every collection: no collection owns it
         const uint64_t bits = uint64_t(globals_.reportSize) * globals_.reportCount;
