@@ -1,12 +1,17 @@
-# Packs the bundled front-end (this folder, without its build files) into the
-# application folder's theme.pak whenever a page changes.
+# Packs the bundled front-end (this folder, without its build files and the
+# package file that tells node the scripts are modules) into the application
+# folder's theme.pak whenever a page changes.
 file(GLOB_RECURSE RAVELIN_FRONTEND_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*)
-list(FILTER RAVELIN_FRONTEND_FILES EXCLUDE REGEX "/(CMakeLists\\.txt|frontend\\.cmake)$")
+list(FILTER RAVELIN_FRONTEND_FILES EXCLUDE REGEX "/(CMakeLists\\.txt|frontend\\.cmake|package\\.json)$")
+# The list itself is a dependency too (rewritten only when it changes), so that
+# a page that is only deleted also repacks the package.
+string(REPLACE ";" "\n" RAVELIN_FRONTEND_LIST "${RAVELIN_FRONTEND_FILES}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/frontend/files.txt CONTENT "${RAVELIN_FRONTEND_LIST}\n")
 add_custom_command(
     OUTPUT ${RAVELIN_APP_DIR}/theme.pak
-    COMMAND mkthemepak --mode 1 --key 0x5A --exclude CMakeLists.txt --exclude frontend.cmake
+    COMMAND mkthemepak --mode 1 --key 0x5A --exclude CMakeLists.txt --exclude frontend.cmake --exclude package.json
             ${CMAKE_CURRENT_LIST_DIR} ${RAVELIN_APP_DIR}/theme.pak
-    DEPENDS mkthemepak ${RAVELIN_FRONTEND_FILES}
+    DEPENDS mkthemepak ${RAVELIN_FRONTEND_FILES} ${CMAKE_BINARY_DIR}/frontend/files.txt
     COMMENT "Packing frontend/ into theme.pak"
     VERBATIM)
 add_custom_target(theme_pak ALL DEPENDS ${RAVELIN_APP_DIR}/theme.pak)

@@ -226,8 +226,7 @@ struct Call {
 
 int clampedLength(int length) { return std::min(std::max(length, 0), rvl::kTarnlinkBufferSize); }
 
-int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, unsigned char index, int length,
-                bool store)
+int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, int index, int length, bool store)
 {
     Call call;
     const QString path = fromPath(rawPath);
@@ -245,7 +244,7 @@ int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffe
     return 1;
 }
 
-int readBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, unsigned char index, int length,
+int readBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, int index, int length,
                int valueOffset)
 {
     Call call;
@@ -349,7 +348,7 @@ RVLSIM_EXPORT int TARNLINK_CALL dcWriteAddress(const char16_t* path, unsigned ch
 #endif
 
 #ifndef RVLSIM_OMIT_dcWriteDeviceProperty
-RVLSIM_EXPORT int TARNLINK_CALL dcWriteDeviceProperty(const char16_t* path, unsigned char*, unsigned char, int)
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteDeviceProperty(const char16_t* path, unsigned char*, int, int)
 {
     return unusedEntry("dcWriteDeviceProperty", path);
 }
@@ -396,7 +395,7 @@ RVLSIM_EXPORT int TARNLINK_CALL dcDeviceExist(const char16_t* id, unsigned char*
 #endif
 
 #ifndef RVLSIM_OMIT_Reset
-RVLSIM_EXPORT int TARNLINK_CALL Reset(const char16_t* rawPath, unsigned char mode, unsigned char argument)
+RVLSIM_EXPORT int TARNLINK_CALL Reset(const char16_t* rawPath, int mode, int argument)
 {
     Call call;
     const QString path = fromPath(rawPath);
@@ -409,6 +408,8 @@ RVLSIM_EXPORT int TARNLINK_CALL Reset(const char16_t* rawPath, unsigned char mod
     if (mode == 1) {
         device->inBootLoader = true;
         device->erased = false;
+    } else if (mode == 2) {
+        device->stored.clear();  // back to the factory settings
     }
     return 1;
 }
@@ -427,24 +428,21 @@ RVLSIM_EXPORT int TARNLINK_CALL dcNotifyDevice(const char16_t* rawPath, unsigned
 #endif
 
 #ifndef RVLSIM_OMIT_dcReadProperty
-RVLSIM_EXPORT int TARNLINK_CALL dcReadProperty(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                               int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcReadProperty(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return readBuffer("dcReadProperty", path, buffer, index, length, kPropertyValueOffset);
 }
 #endif
 
 #ifndef RVLSIM_OMIT_dcReadHFDData
-RVLSIM_EXPORT int TARNLINK_CALL dcReadHFDData(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                              int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcReadHFDData(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return readBuffer("dcReadHFDData", path, buffer, index, length, 0);
 }
 #endif
 
 #ifndef RVLSIM_OMIT_dcWriteProperty
-RVLSIM_EXPORT int TARNLINK_CALL dcWriteProperty(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                                int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteProperty(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return writeBuffer("dcWriteProperty", path, buffer, index, length, true);
 }
@@ -452,23 +450,21 @@ RVLSIM_EXPORT int TARNLINK_CALL dcWriteProperty(const char16_t* path, unsigned c
 
 #ifndef RVLSIM_OMIT_dcWritePropertyForVDR
 RVLSIM_EXPORT int TARNLINK_CALL dcWritePropertyForVDR(const char16_t* path, unsigned char* buffer,
-                                                      unsigned char index, int length)
+                                                      int index, int length)
 {
     return writeBuffer("dcWritePropertyForVDR", path, buffer, index, length, true);
 }
 #endif
 
 #ifndef RVLSIM_OMIT_dcWriteStartTr
-RVLSIM_EXPORT int TARNLINK_CALL dcWriteStartTr(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                               int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteStartTr(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return writeBuffer("dcWriteStartTr", path, buffer, index, length, false);
 }
 #endif
 
 #ifndef RVLSIM_OMIT_dcWriteHFDData
-RVLSIM_EXPORT int TARNLINK_CALL dcWriteHFDData(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                               int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteHFDData(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return writeBuffer("dcWriteHFDData", path, buffer, index, length, true);
 }

@@ -15,7 +15,9 @@
 // - Reset(path, 1, 0) moves the device into its boot loader; dcDeviceExist
 //   (u"Vid_258a&Pid_ff12", out) then answers 1 and writes the boot-loader path
 //   (UTF-16LE, NUL-terminated, at most 249 code units) into the 500 bytes.
-//   Reset(path, 2, 0) and UpdateVersion(path, 2, 17) answer 1 for a known path.
+//   Reset(path, 2, 0) and UpdateVersion(path, 2, 17) answer 1 for a known path;
+//   Reset(path, 2, ...) also forgets the device's written values, so reads
+//   answer the scenario's presets again.
 // - dcEraseRom(boot-loader path) answers 0 (erased) and clears the image;
 //   dcWriteRom answers 1 per chunk that fits the image at its offset;
 //   CheckRom(path, length, check) answers 1 when the 32-bit sum of the image

@@ -65,24 +65,17 @@ protected:
         ASSERT_TRUE(process.waitForStarted(10000)) << "the program did not start";
     }
 
-    // The debugger address of the start page once the program lists it.
-    QUrl pageSocket(QDeadlineTimer deadline)
+    // Connects page to the program's page whose URL ends with urlEnd once the
+    // program lists it and the page API is there; false (with the program's
+    // output as the failure message) when that does not happen.
+    ::testing::AssertionResult connectToPage(DevToolsClient& page, const QString& urlEnd)
     {
         // Paced by the program itself: a pause ends early only if it ends.
-        return DevToolsClient::findPage(
-            port_, "/client.html", deadline, [this] { return first_.state() == QProcess::Running; },
+        const QUrl socket = DevToolsClient::findPage(
+            port_, urlEnd, QDeadlineTimer(60000), [this] { return first_.state() == QProcess::Running; },
             [this] { first_.waitForFinished(200); });
-    }
-
-    // Starts the first instance with the debugging port and connects page to
-    // its start page once the page API is there; false (with the program's
-    // output as the failure message) when that does not happen.
-    ::testing::AssertionResult startAndConnect(DevToolsClient& page)
-    {
-        start(first_, true);
-        const QUrl socket = pageSocket(QDeadlineTimer(60000));
         if (!socket.isValid())
-            return ::testing::AssertionFailure() << "no start page; program output:\n"
+            return ::testing::AssertionFailure() << "no page " << urlEnd.toStdString() << "; program output:\n"
                                                  << first_.readAll().toStdString();
         if (!page.connectTo(socket, QDeadlineTimer(10000)))
             return ::testing::AssertionFailure() << "cannot connect to " << socket.toString().toStdString();
@@ -95,6 +88,36 @@ protected:
         if (ready != "ready")
             return ::testing::AssertionFailure() << "the page API did not appear: " << ready.toStdString();
         return ::testing::AssertionSuccess();
+    }
+
+    // Starts the first instance with the debugging port and connects page to
+    // its start page.
+    ::testing::AssertionResult startAndConnect(DevToolsClient& page)
+    {
+        start(first_, true);
+        return connectToPage(page, "/client.html");
+    }
+
+    // Polls a script condition in the page until it gives a true value
+    // (returned as text) or ms pass ("timed out: " and the diagnostic
+    // expression's value).
+    static QString waitInPage(DevToolsClient& page, const QString& condition, const QString& diagnostic, int ms = 20000)
+    {
+        return page.evaluate(QString(R"(new Promise(function (resolve) {
+                var start = Date.now();
+                (function poll() {
+                    var value = null;
+                    try { value = (%1); } catch (e) { value = null; }
+                    if (value) { resolve(String(value)); return; }
+                    if (Date.now() - start > %3) {
+                        var why = '';
+                        try { why = String(%2); } catch (e) { why = String(e); }
+                        resolve('timed out: ' + why);
+                        return;
+                    }
+                    setTimeout(poll, 50);
+                })();
+            }))").arg(condition, diagnostic).arg(ms), QDeadlineTimer(ms + 10000)).toString();
     }
 
     QString journal() const

@@ -1,5 +1,5 @@
-// The real program on a scenario, headless: the page's device list, a
-// configuration change that reaches the device library's journal and comes
+// The real program on a scenario, headless: the device list, a configuration
+// change made in the page that reaches the device library's journal and comes
 // back to the page, and a second instance that hands over.
 #include "program_fixture.h"
 
@@ -12,11 +12,6 @@ const QByteArray kScenario = R"({"devices":[
   {"path":"\\\\?\\hid#vid_1956&pid_3010&mi_01&col02#k2","firmware":"QWT-GKC-V1.1.1 05","serial":"KB1",
    "battery":100,"status":1}
 ]})";
-
-const char* const kLightingRequest =
-    R"(<configuration Ver="K2.0" name="t"><key name="UsbId" value="QWT-GKC-V1.1.1"/>)"
-    R"(<light value="0" index="160" length="1"><mode index="0" name="Default" length="1" action="set">)"
-    R"(<key name="LightRGB" index="166" length="3" value="12ab34" action="set"/></mode></light></configuration>)";
 
 class ProgramRunTest : public ProgramTest {
 protected:
@@ -42,21 +37,21 @@ TEST_F(ProgramRunTest, PageListsDevicesChangesLightingAndSecondInstanceHandsOver
                       R"("DevicePath":"\\\\?\\hid#vid_276d&pid_2238&mi_01&col02#m1","LastVersionNum":"12",)"
                       R"("ProfileCount":"4","Sn":"MS1","Version":"QWT-GMC-V1.1.0"}])"));
 
-    // A lighting change for a property device: written through the device
-    // library, then echoed to the page's "OnNotifySaveXml" function, which
-    // the front-end shows first in its answer list.
-    const QString echoed = page.evaluate(QString(R"(new Promise(function (resolve) {
-            var xml = %1;
-            var list = document.getElementById('answerList');
-            function check() {
-                if (list.firstChild && list.firstChild.textContent === xml) { resolve(xml); return true; }
-                return false;
-            }
-            new MutationObserver(check).observe(list, {childList: true});
-            setTimeout(function () { resolve('no answer: ' + list.textContent); }, 20000);
-            ClientRequest({request: JSON.stringify({FuncName: 'NoticeModify', XmlConfigStr: xml})});
-        }))").arg(jsText(kLightingRequest)), QDeadlineTimer(30000)).toString();
-    EXPECT_EQ(echoed, QString(kLightingRequest));
+    // A lighting change made in the page for a property device: written
+    // through the device library, then echoed to the page's "OnNotifySaveXml"
+    // function, which confirms it next to the control.
+    const QString chosen = waitInPage(page, "document.getElementById('device-name').textContent === 'TM452P'"
+                                            " && !!document.getElementById('light-LightRGB')",
+                                      "document.getElementById('panel').textContent", 30000);
+    ASSERT_EQ(chosen, "true") << chosen.toStdString();
+    page.evaluate(R"((function () {
+            var colour = document.getElementById('light-LightRGB');
+            colour.value = '#12ab34';
+            colour.dispatchEvent(new Event('change', {bubbles: true}));
+        })())", QDeadlineTimer(10000));
+    EXPECT_EQ(waitInPage(page, "document.getElementById('light-LightRGB-state').dataset.state === 'done'",
+                         "document.getElementById('light-LightRGB-state').textContent"),
+              "true");
     EXPECT_TRUE(journal().contains(
         R"({"entry":"dcWriteProperty","path":"\\\\?\\hid#vid_1956&pid_3010&mi_01&col02#k2","index":166,"length":3,"data":"12ab34"})"))
         << journal().toStdString();
