@@ -8,6 +8,7 @@
 #include "common/page_events.h"
 #include "device_functions/device_data_handler.h"
 #include "device_functions/device_functions.h"
+#include "device_functions/main_window_link.h"
 #include "pop_widget.h"
 #include "screen_scale.h"
 
@@ -78,6 +79,12 @@ Window::Window(QWidget* parent) : QWidget(parent), commands_(*this)
 
     createDeviceHandler();
     deviceFunctions_ = new DeviceFunctions();
+    // The keyboard and mouse libraries get this window's handle when the scan
+    // opens them, and the appliers call them through the scan's bindings. The
+    // window does not act on the libraries' notices (the mouse's 0x7EB): the
+    // page learns of devices through the device list.
+    setMainWindowHandle(noticeReceiver_.handle());
+    setMainDeviceFunctions(deviceFunctions_);
     installEventFilter(this);
     // The hot-key filter runs only for the brand "Velmora", which this window
     // never has.
@@ -103,8 +110,12 @@ Window::~Window()
     delete mainView_;
     mainView_ = nullptr;
     setActiveDeviceMap(nullptr);
+    setMainDeviceFunctions(nullptr);
+    setMainWindowHandle(0);
     // Configuration runs may still be writing; the engine's objects go once
-    // they are done, so nothing is left running at exit.
+    // they are done, so nothing is left running at exit. Deleting the
+    // DeviceFunctions closes the keyboard and mouse the scan opened and ends
+    // the mouse library's notify thread.
     QThreadPool::globalInstance()->waitForDone();
     if (dataHandlerThread_) {
         dataHandlerThread_->quit();
