@@ -5,6 +5,7 @@
 #include "application/shell_log.h"
 #include "cefclient/client_app.h"
 #include "cefclient/client_handler.h"
+#include "platform/desktop/file_dialog.h"
 #include "platform/launcher.h"
 #include "platform/sleep.h"
 #include "window.h"
@@ -42,6 +43,8 @@ int runApplication(int argc, char** argv)
 
     QCoreApplication::setOrganizationName("Ravelin");
     QCoreApplication::setApplicationName("Ravelin");
+    // Off unless a test of the running program asks for it.
+    rvl::installFileDialogsFromEnvironment();
     const QString cachePath = browserCachePath();
     if (!QFileInfo::exists(cachePath))
         firstStartFlag = true;

@@ -3,6 +3,7 @@
 #include "libs/common/dump_hex.h"
 #include "libs/common/feature_echo.h"
 #include "libs/common/trace.h"
+#include "libs/common/transfer_tries.h"
 #include "libs/mouse24g/mouse_config.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kTries = 3;
 constexpr unsigned kRetryPauseMs = 200;
 constexpr int kPsdAttempts = 3;
 constexpr unsigned kPsdPauseMs = 100;
@@ -41,6 +41,18 @@ constexpr auto kWakeAgain = std::chrono::milliseconds(5);
 uint8_t profileCommand(int profile) { return profile >= 1 && profile <= 3 ? uint8_t(profile << 4 | 1) : 0; }
 
 uintptr_t handleValue(HidHandle handle) { return reinterpret_cast<uintptr_t>(handle); }
+
+// The one-colour LED setting: the mode at 0x3D, parameter 4 in the high nibble
+// of 0x40, the colour's three bytes at 0x41..0x43.
+void setLed(uint8_t* general, uint8_t mode, uint32_t rgb)
+{
+    general[0] = 0x64;
+    general[0x3D] = mode;
+    general[0x40] = uint8_t((general[0x40] & 0x0F) | 0x40);
+    general[0x41] = uint8_t(rgb);
+    general[0x42] = uint8_t(rgb >> 8);
+    general[0x43] = uint8_t(rgb >> 16);
+}
 
 }  // namespace
 
@@ -164,16 +176,10 @@ template <typename Transfer>
 bool CDrvLumo::Retry(const char* failureText, Transfer transfer)
 {
     m_bPlugOut = 0;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        if (transfer())
-            return true;
-        rvl::hid::sleepMs(kRetryPauseMs);
-    }
-    const uint32_t error = rvl::hid::lastError();
-    Trace(failureText, int(error));
-    if (error == rvl::hid::kErrorDeviceNotConnected)
+    if (TryTransfer(failureText, kRetryPauseMs, transfer))
+        return true;
+    if (rvl::hid::lastError() == rvl::hid::kErrorDeviceNotConnected)
         m_bPlugOut = 1;
-    rvl::hid::setLastError(error);
     return false;
 }
 
@@ -193,12 +199,10 @@ bool CDrvLumo::GetCmd(uint8_t response[5])
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!m_hCmd)
         return false;
-    uint8_t report[kCmdReportSize] = {};
-    const bool done = Retry("GetCmd err=%d", [&] {
-        std::memset(report, 0, sizeof report);
-        report[0] = kCmdReportId;
-        return rvl::hid::getFeature(m_hCmd, report, sizeof report);
-    });
+    uint8_t report[kCmdReportSize];
+    size_t answered = 0;
+    const bool done =
+        Retry("GetCmd err=%d", [&] { return ReadFeature(m_hCmd, kCmdReportId, report, sizeof report, &answered); });
     if (!done)
         return false;
     std::memcpy(response, report + 1, 5);
@@ -224,11 +228,8 @@ bool CDrvLumo::GetData(uint8_t payload[kDataReadSize])
         return false;
     uint8_t report[kDataReportSize];
     size_t answered = 0;
-    const bool done = Retry("SendData err=%d", [&] {
-        std::memset(report, 0, sizeof report);
-        report[0] = kDataReportId;
-        return rvl::hid::getFeatureAnswer(m_hData, report, sizeof report, &answered);
-    });
+    const bool done = Retry("SendData err=%d",
+                            [&] { return ReadFeature(m_hData, kDataReportId, report, sizeof report, &answered); });
     // The profile goes back to the mouse: only a whole answer to this read will do.
     if (!done || !CheckEcho(report, answered, kDataReportId, sizeof report))
         return false;
@@ -298,10 +299,9 @@ int CDrvLumo::GetPower(int* level, int* flag)
     return 1;
 }
 
-bool CDrvLumo::SetData(uint8_t command, uint8_t second, uint8_t sizeByte, const uint8_t* payload, int length,
-                       uint8_t* block)
+bool CDrvLumo::SetData(uint8_t command, uint8_t second, uint8_t sizeByte, const uint8_t* payload, int length)
 {
-    std::memset(block, 0, kDataBlockSize);
+    uint8_t block[kDataBlockSize] = {};
     block[0] = command;
     block[1] = second;
     block[2] = sizeByte;
@@ -314,8 +314,7 @@ bool CDrvLumo::SetProfile(const uint8_t* block, int profile, int length)
     const uint8_t command = profileCommand(profile);
     if (!command || !block)
         return false;
-    uint8_t data[kDataBlockSize];
-    return SetData(command, 0, kSizeProfile, block, length, data);
+    return SetData(command, 0, kSizeProfile, block, length);
 }
 
 bool CDrvLumo::SetMatrix(const int32_t* matrix)
@@ -330,8 +329,7 @@ bool CDrvLumo::SetMatrix(const int32_t* matrix)
     payload[88] = 0xA5;
     Trace("SetMatrix[Pro%d]:", 1);
     DumpHex(payload, sizeof payload, 32);
-    uint8_t data[kDataBlockSize];
-    return SetData(kDataKeyMatrix, 0, kSizeKeyMatrix, payload, sizeof payload, data);
+    return SetData(kDataKeyMatrix, 0, kSizeKeyMatrix, payload, sizeof payload);
 }
 
 bool CDrvLumo::SetMacro(int id, const uint8_t* block, int length)
@@ -346,8 +344,7 @@ bool CDrvLumo::SetMacro(int id, const uint8_t* block, int length)
     payload[0] = uint8_t(id);
     const int copied = std::clamp(length, 0, kMacroSize);
     std::memcpy(payload + 1, block, size_t(copied));
-    uint8_t data[kDataBlockSize];
-    return SetData(kDataMacro, 0x02, 0, payload, 1 + copied, data);
+    return SetData(kDataMacro, 0x02, 0, payload, 1 + copied);
 }
 
 int CDrvLumo::ProfileIndex()
@@ -356,29 +353,18 @@ int CDrvLumo::ProfileIndex()
     return foundProductId_ != 0 && foundProductId_ == productId1_ ? 2 : 1;
 }
 
-bool CDrvLumo::TestLED(int colour)
+template <typename Change>
+bool CDrvLumo::RewriteLed(const char* name, Change change)
 {
     const int nProIndex = ProfileIndex();
-    Trace("TestLED: nProIndex=%d", nProIndex);
+    Trace("%s: nProIndex=%d", name, nProIndex);
     uint8_t general[kProfileReadSize] = {};
     if (!GetProfile(nProIndex, general, kProfileReadSize)) {
         Trace("Get general data, err=0x%x", unsigned(rvl::hid::lastError()));
         return false;
     }
-    Trace("General(Load):---------");
-    DumpHex(general, kGeneralSize, 10);
-    static constexpr uint32_t kColours[] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};
-    if (colour < 0 || colour >= int(std::size(kColours)))
+    if (!change(general))
         return false;
-    const uint32_t rgb = kColours[colour];
-    general[0] = 0x64;
-    general[0x3D] = 2;
-    general[0x40] = uint8_t((general[0x40] & 0x0F) | 0x40);
-    general[0x41] = uint8_t(rgb);
-    general[0x42] = uint8_t(rgb >> 8);
-    general[0x43] = uint8_t(rgb >> 16);
-    Trace("General(Save):---------");
-    DumpHex(general, kGeneralSize, 10);
     rvl::hid::sleepMs(kLedPauseMs);
     if (!SetProfile(general, nProIndex, kGeneralSize)) {
         Trace("SetProfile, err=0x%x", unsigned(rvl::hid::lastError()));
@@ -387,27 +373,27 @@ bool CDrvLumo::TestLED(int colour)
     return true;
 }
 
+bool CDrvLumo::TestLED(int colour)
+{
+    return RewriteLed("TestLED", [colour](uint8_t* general) {
+        Trace("General(Load):---------");
+        DumpHex(general, kGeneralSize, 10);
+        static constexpr uint32_t kColours[] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};
+        if (colour < 0 || colour >= int(std::size(kColours)))
+            return false;
+        setLed(general, 2, kColours[colour]);
+        Trace("General(Save):---------");
+        DumpHex(general, kGeneralSize, 10);
+        return true;
+    });
+}
+
 bool CDrvLumo::ResetLED(int mode)
 {
-    const int nProIndex = ProfileIndex();
-    Trace("ResetLED: nProIndex=%d", nProIndex);
-    uint8_t general[kProfileReadSize] = {};
-    if (!GetProfile(nProIndex, general, kProfileReadSize)) {
-        Trace("Get general data, err=0x%x", unsigned(rvl::hid::lastError()));
-        return false;
-    }
-    general[0] = 0x64;
-    general[0x3D] = uint8_t(mode);
-    general[0x40] = uint8_t((general[0x40] & 0x0F) | 0x40);
-    general[0x41] = 0xFF;
-    general[0x42] = 0x00;
-    general[0x43] = 0x00;
-    rvl::hid::sleepMs(kLedPauseMs);
-    if (!SetProfile(general, nProIndex, kGeneralSize)) {
-        Trace("SetProfile, err=0x%x", unsigned(rvl::hid::lastError()));
-        return false;
-    }
-    return true;
+    return RewriteLed("ResetLED", [mode](uint8_t* general) {
+        setLed(general, uint8_t(mode), 0x0000FF);
+        return true;
+    });
 }
 
 void CDrvLumo::StartServiceThread(rvl::hid::WindowHandle window)

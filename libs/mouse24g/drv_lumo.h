@@ -89,8 +89,12 @@ private:
     template <typename Transfer>
     bool Retry(const char* failureText, Transfer transfer);
     int ProfileIndex();
-    bool SetData(uint8_t command, uint8_t second, uint8_t sizeByte, const uint8_t* payload, int length,
-                 uint8_t* block);
+    // Reads the LED's profile, lets change edit it (false: stop without a
+    // write) and writes it back.
+    template <typename Change>
+    bool RewriteLed(const char* name, Change change);
+    // One data report: command, second byte, size byte, payload from offset 8.
+    bool SetData(uint8_t command, uint8_t second, uint8_t sizeByte, const uint8_t* payload, int length);
 
     void ServiceThread(rvl::hid::WindowHandle window);
     HidHandle BeginNotifyRead();

@@ -2,6 +2,7 @@
 
 #include "libs/common/feature_echo.h"
 #include "libs/common/trace.h"
+#include "libs/common/transfer_tries.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int kTries = 3;
 constexpr unsigned kRetryPauseMs = 100;
 constexpr unsigned kReadPauseMs = 20;
 constexpr unsigned kWritePauseMs = 30;
@@ -76,18 +76,13 @@ bool CDrvVexaRGB::Retry(const char* failureText, Transfer transfer)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     m_bPlugOut = 0;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        if (transfer())
-            return true;
-        rvl::hid::sleepMs(kRetryPauseMs);
-    }
-    const uint32_t error = rvl::hid::lastError();
-    Trace(failureText, int(error));
-    if (error == rvl::hid::kErrorDeviceNotConnected) {
+    if (TryTransfer(failureText, kRetryPauseMs, transfer))
+        return true;
+    if (rvl::hid::lastError() == rvl::hid::kErrorDeviceNotConnected) {
         ClearHandle();
         m_bPlugOut = 1;
+        rvl::hid::setLastError(rvl::hid::kErrorDeviceNotConnected);
     }
-    rvl::hid::setLastError(error);
     return false;
 }
 
@@ -104,11 +99,8 @@ bool CDrvVexaRGB::GendCommand(uint8_t* out)
 {
     uint8_t report[kBulkReportSize];
     size_t answered = 0;
-    const bool done = Retry("CDrvVexaRGB::GendCommand err=%d", [&] {
-        std::memset(report, 0, sizeof report);
-        report[0] = kBulkReportId;
-        return rvl::hid::getFeatureAnswer(m_hDevice, report, sizeof report, &answered);
-    });
+    const bool done = Retry("CDrvVexaRGB::GendCommand err=%d",
+                            [&] { return ReadFeature(m_hDevice, kBulkReportId, report, sizeof report, &answered); });
     // Every area read goes back to the keyboard: only a whole answer will do.
     if (!done || !CheckEcho(report, answered, kBulkReportId, sizeof report))
         return false;

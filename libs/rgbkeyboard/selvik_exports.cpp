@@ -39,6 +39,28 @@ void dumpLedMatrix(const uint8_t* matrix)
     }
 }
 
+// Reads the profile, lets edit change it and writes it back, tracing a
+// failed step as "<operation>: GetProfile failed" or "... SetProfile failed".
+template <typename Edit>
+bool rewriteProfile(const char* operation, Edit edit)
+{
+    uint8_t profile[kProfileSize];
+    if (!device.GetProfile(profile)) {
+        Trace("%s: GetProfile failed", operation);
+        return false;
+    }
+    dumpProfile(profile, "Cfg(Load-Global): ", "Cfg(Load-Pro1): ");
+    profile[0] = 0;
+    edit(profile);
+    dumpProfile(profile, "Cfg(Save-Global): ", "Cfg(Save-Pro1): ");
+    rvl::hid::sleepMs(kStepPauseMs);
+    if (!device.SetProfile(profile)) {
+        Trace("%s: SetProfile failed", operation);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 DEVLIB_EXPORT void SetHardwareInfo(uint16_t vendorId, uint16_t productId)
@@ -59,23 +81,14 @@ DEVLIB_EXPORT int SetLED(int mode, int lo, int hi, unsigned on, uint32_t colour)
     Trace("SetLED start");
     if (mode < 0 || mode >= kLedModes)
         return 0;
-    uint8_t profile[kProfileSize];
-    if (!device.GetProfile(profile)) {
-        Trace("SetLED: GetProfile failed");
+    const bool written = rewriteProfile("SetLED", [&](uint8_t* profile) {
+        profile[12] = 0;
+        profile[13] = uint8_t(mode);
+        profile[28 + 2 * mode] = on ? 7 : 0;
+        profile[29 + 2 * mode] = uint8_t((uint32_t(lo) & 0x0F) | (uint32_t(hi) << 4));
+    });
+    if (!written)
         return 0;
-    }
-    dumpProfile(profile, "Cfg(Load-Global): ", "Cfg(Load-Pro1): ");
-    profile[0] = 0;
-    profile[12] = 0;
-    profile[13] = uint8_t(mode);
-    profile[28 + 2 * mode] = on ? 7 : 0;
-    profile[29 + 2 * mode] = uint8_t((uint32_t(lo) & 0x0F) | (uint32_t(hi) << 4));
-    dumpProfile(profile, "Cfg(Save-Global): ", "Cfg(Save-Pro1): ");
-    rvl::hid::sleepMs(kStepPauseMs);
-    if (!device.SetProfile(profile)) {
-        Trace("SetLED: SetProfile failed");
-        return 0;
-    }
 
     rvl::hid::sleepMs(kStepPauseMs);
     uint8_t table[kRgbTabSize];
@@ -108,21 +121,12 @@ DEVLIB_EXPORT int SetKeyColor(int slot, const uint8_t* red, const uint8_t* green
         return 0;
     }
     rvl::hid::sleepMs(kFirstReadPauseMs);
-    uint8_t profile[kProfileSize];
-    if (!device.GetProfile(profile)) {
-        Trace("SetKeyColor: GetProfile failed");
+    const bool written = rewriteProfile("SetKeyColor", [&](uint8_t* profile) {
+        profile[12] = 1;
+        profile[14] = uint8_t(0x20 + slot);
+    });
+    if (!written)
         return 0;
-    }
-    dumpProfile(profile, "Cfg(Load-Global): ", "Cfg(Load-Pro1): ");
-    profile[0] = 0;
-    profile[12] = 1;
-    profile[14] = uint8_t(0x20 + slot);
-    dumpProfile(profile, "Cfg(Save-Global): ", "Cfg(Save-Pro1): ");
-    rvl::hid::sleepMs(kStepPauseMs);
-    if (!device.SetProfile(profile)) {
-        Trace("SetKeyColor: SetProfile failed");
-        return 0;
-    }
 
     rvl::hid::sleepMs(kStepPauseMs);
     uint8_t matrix[kLedMatrixSize];

@@ -35,6 +35,7 @@ struct SimDevice {
     bool erased = false;
     std::map<int, Bytes> stored;  // written property and block values by index
     Bytes rom;
+    int romWritten = 0;  // end of the furthest chunk written since the last erase
 };
 
 struct FailRule {
@@ -505,6 +506,7 @@ RVLSIM_EXPORT int TARNLINK_CALL dcEraseRom(const char16_t* rawPath)
     if (failsLocked("dcEraseRom") || !device)
         return 1;
     device->rom.assign(kRomSize, 0);
+    device->romWritten = 0;
     device->erased = true;
     return 0;
 }
@@ -526,6 +528,7 @@ RVLSIM_EXPORT int TARNLINK_CALL dcWriteRom(const char16_t* rawPath, unsigned cha
     if (length < 0 || length > rvl::kTarnlinkBufferSize || offset < 0 || offset > kRomSize - length)
         return 0;
     std::copy(buffer, buffer + length, device->rom.begin() + offset);
+    device->romWritten = std::max(device->romWritten, offset + length);
     return 1;
 }
 #endif
@@ -586,6 +589,21 @@ RVLSIM_EXPORT int rvlsim_reload(void)
     overlapCount = 0;
     probeSpins = 0;
     return int(devices.size());
+}
+
+RVLSIM_EXPORT int rvlsim_rom(const char16_t* bootPath, unsigned char* out, int size)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    ensureLoadedLocked();
+    const QString path = fromPath(bootPath);
+    for (const SimDevice& device : devices) {
+        if (device.bootPath.compare(path, Qt::CaseInsensitive) != 0)
+            continue;
+        if (out && size > 0)
+            std::copy(device.rom.begin(), device.rom.begin() + std::min(size, device.romWritten), out);
+        return device.romWritten;
+    }
+    return -1;
 }
 
 RVLSIM_EXPORT void rvlsim_fail(const char* entry, int nth)

@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 // The text as a JavaScript string literal.
 inline QString jsText(const QString& text)
@@ -61,7 +64,7 @@ protected:
             env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QString("127.0.0.1:%1").arg(port_));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(RAVELIN_APP_DIR "/Ravelin", QStringList());
+        process.start(appFolder_ + "/Ravelin", QStringList());
         ASSERT_TRUE(process.waitForStarted(10000)) << "the program did not start";
     }
 
@@ -120,6 +123,85 @@ protected:
             }))").arg(condition, diagnostic).arg(ms), QDeadlineTimer(ms + 10000)).toString();
     }
 
+    // Runs the program from a folder of the test's own, "app": the program,
+    // its device library and theme.pak are linked (else copied) there, so
+    // that what the program writes into its application folder (update/) and
+    // the programs it starts from there are the test's alone.
+    ::testing::AssertionResult usePrivateAppFolder()
+    {
+        const QDir app(dir_.filePath("app"));
+        if (!app.mkpath("."))
+            return ::testing::AssertionFailure() << "cannot make " << app.path().toStdString();
+        for (const char* name : {"Ravelin", "libTarnlink.so", "theme.pak"}) {
+            const QString from = QStringLiteral(RAVELIN_APP_DIR "/") + name;
+            const QString to = app.filePath(name);
+            // A hard link, not a symbolic one: the program takes its folder
+            // from the path it was started by.
+            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0
+                && !QFile::copy(from, to))
+                return ::testing::AssertionFailure() << "cannot put " << name << " into " << app.path().toStdString();
+        }
+        appFolder_ = app.path();
+        return ::testing::AssertionSuccess();
+    }
+    QString appFolder() const { return appFolder_; }
+
+    // From now on the page keeps each page event its top frame receives in
+    // window.__events as [name, arguments], whatever page functions the
+    // front-end registered: the channel's messages are read on their way in.
+    static bool spyOnPageEvents(DevToolsClient& page)
+    {
+        return page.evaluate(R"((function () {
+                window.__events = [];
+                var wire = qt.webChannelTransport;
+                var next = wire.onmessage;
+                wire.onmessage = function (message) {
+                    try {
+                        var m = JSON.parse(message.data);
+                        // A signal with (frame, name, arguments): a page event.
+                        if (m.type === 1 && m.object === 'ravelinBridge' && m.args && m.args.length === 3
+                                && m.args[0] === 0)
+                            window.__events.push([m.args[1], m.args[2]]);
+                    } catch (e) {
+                    }
+                    next(message);
+                };
+                return 'spying';
+            })())", QDeadlineTimer(10000)).toString() == "spying";
+    }
+
+    // Waits until the page has received an event of that name whose
+    // arguments' JSON text satisfies the JavaScript condition on `a` (a text),
+    // then gives the JSON texts of all the events of that name so far; empty
+    // when none came before the deadline.
+    static QStringList waitForPageEvent(DevToolsClient& page, const QString& name, const QString& condition,
+                                        int timeoutMs)
+    {
+        const QJsonValue value = page.evaluate(QString(R"(new Promise(function (resolve) {
+                var until = Date.now() + %3;
+                (function look() {
+                    var seen = window.__events.filter(function (e) { return e[0] === %1; })
+                                              .map(function (e) { return JSON.stringify(e[1]); });
+                    if (seen.some(function (a) { return %2; }) || Date.now() > until) resolve(seen);
+                    else setTimeout(look, 50);
+                })();
+            }))").arg(jsText(name), condition).arg(timeoutMs), QDeadlineTimer(timeoutMs + 10000));
+        QStringList seen;
+        for (const QJsonValue& v : value.toArray())
+            seen << v.toString();
+        return seen;
+    }
+
+    // Runs one page request; its answer as "success <text>" or "failure <code> <text>".
+    static QString request(DevToolsClient& page, const QJsonObject& members, int timeoutMs = 30000)
+    {
+        return page.evaluate(QString(R"(new Promise(function (resolve) {
+                ClientRequest({request: %1, onSuccess: function (t) { resolve('success ' + t); },
+                               onFailure: function (c, t) { resolve('failure ' + c + ' ' + t); }});
+            }))").arg(jsText(QString::fromUtf8(QJsonDocument(members).toJson(QJsonDocument::Compact)))),
+                             QDeadlineTimer(timeoutMs)).toString();
+    }
+
     QString journal() const
     {
         QFile file(dir_.filePath("journal.jsonl"));
@@ -128,6 +210,7 @@ protected:
 
     QByteArray scenario_;
     QTemporaryDir dir_;
+    QString appFolder_ = QStringLiteral(RAVELIN_APP_DIR);
     quint16 port_ = 0;
     QProcessEnvironment env_;
     QProcess first_;

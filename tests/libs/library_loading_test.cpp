@@ -95,6 +95,10 @@ private:
 TEST(LibraryLoadingTest, BothHidLibrariesKeepTheirOwnStateSideBySide)
 {
     ASSERT_EQ(sim::load(R"({"hid":[{"model":"wireless-mouse"},{"model":"rgb-keyboard"}]})"), 2);
+    {
+        std::lock_guard<std::mutex> lock(linesMutex);
+        lines.clear();
+    }
     rvl::hid::installDebugOutput(&captureLine);
     rvl::hid::installSleep(&noPause);
     {

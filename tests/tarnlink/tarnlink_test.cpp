@@ -166,6 +166,17 @@ TEST_F(TarnlinkTest, BootLoaderTakesEraseWriteCheckAndFinish)
     EXPECT_EQ(finishRom(kBoot0), 1);
     EXPECT_EQ(deviceExist(rvl::kBootLoaderId, out), 0);
     EXPECT_EQ(reset(kMouse, 2, 0), 1);
+
+    // The image as written up to the end of the furthest chunk (the empty one
+    // at 4000), zeros where nothing was, kept after the finish.
+    unsigned char image[4001];
+    std::memset(image, 0xAA, sizeof image);
+    ASSERT_EQ(sim.rom(u"\\\\?\\HID#VID_258A&PID_FF12#BOOT&0#{4d1e55b2-f16f-11cf-88cb-001111000030}", image,
+                      sizeof image),
+              4000);
+    EXPECT_EQ(hex(image + 1998, 5), "0000c86400");
+    EXPECT_EQ(hex(image + 3998, 3), "0000aa");
+    EXPECT_EQ(sim.rom(kMouse, nullptr, 0), -1) << "no boot-loader path";
 }
 
 TEST_F(TarnlinkTest, JournalHasOneLinePerCall)

@@ -45,6 +45,7 @@ TEST_F(MouseOfSecondProduct, AsksTheMouseWhetherItIsOnline)
         EXPECT_EQ(IsDeviceOnline(&online), 1);
         EXPECT_EQ(online, c.online) << hex(c.answer);
     }
+    EXPECT_EQ(IsDeviceOnline(nullptr), 1) << "no value to write";
     sim::failCall(sim::Call::GetFeature, 0, hid::kErrorGenFailure);
     int online = -7;
     EXPECT_EQ(IsDeviceOnline(&online), 0);
@@ -130,6 +131,7 @@ TEST_F(Mouse, PowerState)
         EXPECT_EQ(GetPower(&level, &flag), c.result) << c.name;
         EXPECT_EQ(level, c.level) << c.name;
         EXPECT_EQ(flag, c.flag) << c.name;
+        EXPECT_EQ(GetPower(nullptr, nullptr), c.result) << c.name << ": no values to write";
     }
     // One exchange: the command, the 50 ms delay, the response.
     LibrarySeams::clear();
@@ -161,7 +163,8 @@ TEST_F(Mouse, FailingTransfersAreTriedThreeTimesAndAGoneMouseIsNoted)
     sim::unplug(kMouse);
     LibrarySeams::clear();
     EXPECT_EQ(GetPower(&level, &flag), 0);
-    EXPECT_EQ(LibrarySeams::lines(), std::vector<std::string>{"QZDLL  SendCmd err=1167"});
+    // (The notify thread's read ends as well, and says so.)
+    EXPECT_TRUE(LibrarySeams::hasLine("QZDLL  SendCmd err=1167"));
     EXPECT_EQ(level, -7);
     EXPECT_FALSE(TestLED(1)) << "found again while unplugged";
 }

@@ -4,6 +4,7 @@
 #include "libs/common/trace.h"
 #include "libs/mouse24g/quarnel.h"
 
+#include "hex_text.h"
 #include "library_seams.h"
 #include "platform/hid/hid_simulator.h"
 
@@ -15,30 +16,13 @@ namespace mousetest {
 
 namespace hid = rvl::hid;
 namespace sim = rvl::hid::sim;
-using Bytes = std::vector<uint8_t>;
+using libtest::Bytes;
+using libtest::fromHex;
+using libtest::hex;
 using libtest::LibrarySeams;
 
 constexpr int kMouse = 0;
 constexpr uint8_t kNoCode[4] = {0, 0, 0, 0};
-
-inline std::string hex(const Bytes& bytes, size_t from = 0, size_t count = std::string::npos)
-{
-    std::string text;
-    char item[4];
-    for (size_t i = from; i < bytes.size() && i - from < count; ++i) {
-        std::snprintf(item, sizeof item, "%02x", bytes[i]);
-        text += item;
-    }
-    return text;
-}
-
-inline Bytes fromHex(const std::string& text)
-{
-    Bytes bytes;
-    for (size_t i = 0; i + 1 < text.size(); i += 2)
-        bytes.push_back(uint8_t(std::stoul(text.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
 
 // Messages posted to a registered receiver.
 class Inbox {

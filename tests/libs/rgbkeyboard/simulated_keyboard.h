@@ -4,6 +4,7 @@
 #include "libs/common/trace.h"
 #include "libs/rgbkeyboard/selvik.h"
 
+#include "hex_text.h"
 #include "library_seams.h"
 #include "platform/hid/hid_simulator.h"
 
@@ -11,22 +12,12 @@ namespace keyboardtest {
 
 namespace hid = rvl::hid;
 namespace sim = rvl::hid::sim;
-using Bytes = std::vector<uint8_t>;
+using libtest::Bytes;
+using libtest::hex;
 using libtest::LibrarySeams;
 
 constexpr int kKeyboard = 0;
 constexpr int kProfileArea = 0xB6, kRgbTabArea = 0xB8, kLedLowArea = 0xBC, kLedHighArea = 0xC0, kKeyArea = 0xD4;
-
-inline std::string hex(const Bytes& bytes, size_t from = 0, size_t count = std::string::npos)
-{
-    std::string text;
-    char item[4];
-    for (size_t i = from; i < bytes.size() && i - from < count; ++i) {
-        std::snprintf(item, sizeof item, "%02x", bytes[i]);
-        text += item;
-    }
-    return text;
-}
 
 class SimulatedKeyboard : public testing::Test {
 protected:
