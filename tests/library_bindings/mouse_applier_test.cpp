@@ -87,10 +87,10 @@ TEST_F(MouseApplierTest, KeyAssignmentsWriteTheKeyMatrix)
             continue;
         }
         ASSERT_FALSE(writes.empty());
-        // [08 12 00 50 00 00 00 00] then the 20 entries and 0xA5.
+        // [08 12 00 50 00 00 00 00], then the 20 entries.
         EXPECT_EQ(hex(writes.back(), 0, 4), "08 12 00 50");
         EXPECT_EQ(hex(writes.back(), 8, 12), c.entries);
-        EXPECT_EQ(hex(writes.back(), 88, 1), "a5");
+        EXPECT_EQ(hex(writes.back(), 20, 68), hex(Bytes(68, 0), 0, 68)) << "the other 17 entries are 0";
         EXPECT_EQ(sleeper_.pauses(), std::vector<int>{40});
     }
 }
