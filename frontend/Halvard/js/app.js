@@ -146,7 +146,7 @@ function panelContext(device, session, table, codes) {
                 return null;
             }
             sessions.save(device.key);
-            const change = tracker.send({label, deviceKey: device.key, text});
+            const change = tracker.send({label, deviceKey: device.key, text, confirm: device.traits.answers ? 'echo' : 'none'});
             view.show(change);
             return change;
         },
@@ -168,7 +168,8 @@ async function renderPanel() {
     let table;
     let codes;
     try {
-        [table, codes] = await Promise.all([source.keyTable(device.keyTable), source.keyCodeList()]);
+        [table, codes] = await Promise.all([source.keyTable(device.keyTable, device.traits.functionCode),
+            source.keyCodeList()]);
     } catch (e) {
         show(h('section', {class: 'device-panel'}, head, h('p', {class: 'hint'}, `The key tables cannot be read: ${e.message}`)));
         return;
@@ -197,7 +198,10 @@ async function renderPanel() {
     const readButton = h('button', {type: 'button', id: 'device-read'}, 'Read from the device');
     const resetButton = h('button', {type: 'button', id: 'device-reset'}, 'Reset to factory settings');
     const resetState = h('span', {class: 'change-state', id: 'device-reset-state', role: 'status', 'aria-live': 'polite'});
-    const actions = h('div', {class: 'actions device-actions'}, readButton, resetButton, resetState);
+    // A device whose engine never answers has nothing to read back, and
+    // takes no reset on its own.
+    const actions = device.traits.answers ? h('div', {class: 'actions device-actions'}, readButton, resetButton, resetState)
+        : h('p', {class: 'hint', id: 'device-no-answers'}, 'This device takes changes without answering: the page shows what was sent.');
     head.append(actions);
 
     const readBack = () => {
@@ -266,7 +270,7 @@ async function renderPanel() {
     if (views.length)
         tabBar.select(start);
 
-    if (!readOnce.has(device.key.toUpperCase())) {
+    if (device.traits.answers && !readOnce.has(device.key.toUpperCase())) {
         readOnce.add(device.key.toUpperCase());
         readBack();
     }
@@ -280,7 +284,8 @@ tracker.onChange((change) => {
     const item = h('li', {}, h('span', {}, `${device ? device.name : change.deviceKey} · ${change.label}`), state);
     change.watch((c) => {
         state.dataset.state = c.state;
-        state.textContent = {pending: 'sending…', done: 'confirmed', 'no-answer': 'no answer', 'not-sent': 'not sent'}[c.state];
+        state.textContent = {pending: 'sending…', done: 'confirmed', 'no-answer': 'no answer', 'not-sent': 'not sent',
+            sent: 'sent'}[c.state];
         if (c.state === 'no-answer')
             notices.error(`${device ? device.name : change.deviceKey}: “${change.label}” got no answer from the device.`);
     });
@@ -300,7 +305,7 @@ function showPanel(title, element) {
 
 for (const p of PANELS) {
     document.getElementById('panels').append(h('button', {type: 'button', id: `panel-${p.id}`,
-        onclick: () => p.open({transport, notices, devices: () => devices, show: showPanel})}, p.title));
+        onclick: () => p.open({transport, notices, tracker, devices: () => devices, show: showPanel})}, p.title));
 }
 document.getElementById('refresh').addEventListener('click', () => refresh());
 sessions.onOutsideChange((key) => {

@@ -26,6 +26,10 @@ export const LIGHT_SCALES = {
 // The light values the engine reads back for a "get" of the light mode.
 const LIGHT_READ_BACK = ['LightMode', 'LightBrightness', 'LightSpeed', 'LightDirection'];
 
+// The highest effect number of the lighting list: the devices' own effects
+// (the keyboard's go up to 19).
+export const SYNC_MAX_EFFECT = 19;
+
 // Report rates the engine has a code for and reads back.
 export const REPORT_RATES = [125, 250, 500, 1000];
 // Resolutions go to the device in steps of 50 counts per inch.
@@ -189,14 +193,15 @@ export class ConfigDocument {
     }
 
     // Sets one light key of a zone; the request marks the zone's "Default"
-    // mode and that key.
-    setLight(zone, name, value) {
+    // mode and that key. modes: the effect numbers the device takes, when
+    // they are not LIGHT_SCALES.LightMode's.
+    setLight(zone, name, value, {modes = LIGHT_SCALES.LightMode} = {}) {
         if (!LIGHT_KEYS[zone] || !LIGHT_KEYS[zone].includes(name))
             throw new DocumentError(`no light setting ${name} in ${zone}`);
         const key = this.lightMode(this.root, zone) && this.lightMode(this.root, zone).child('key', name);
         if (!key)
             throw new DocumentError(`the template has no ${name} in ${zone}`);
-        const scale = LIGHT_SCALES[name];
+        const scale = name === 'LightMode' ? modes : LIGHT_SCALES[name];
         const text = name === 'LightRGB' ? colourText(value) : String(integerIn(value, scale.min, scale.max, name));
         key.set('value', text);
         return this.request((copy) => {
@@ -240,22 +245,28 @@ export class ConfigDocument {
     // Makes a level the active one with the given resolution: the engine
     // writes the active level, then that level's resolution, so a level's
     // value is set by making it the active level. y is ignored when sync.
-    setDpiLevel(level, {x, y, sync}) {
+    // The request marks the dpi element and the level: engines look for one
+    // or the other (the wireless mouse's writes every level it is sent).
+    // step: the resolutions the device tells apart.
+    setDpiLevel(level, {x, y, sync}, {step = DPI_STEP} = {}) {
         const dpi = this.root.child('dpi');
         const key = dpi && dpi.child('key', `Dpi${level}`);
         if (!key)
             throw new DocumentError(`the template has no DPI level ${level}`);
         const check = (v, axis) => {
             const n = integerIn(v, DPI_MIN, DPI_MAX, `the ${axis} resolution`);
-            if (n % DPI_STEP)
-                throw new DocumentError(`resolutions go in steps of ${DPI_STEP}, not ${n}`);
+            if (n % step)
+                throw new DocumentError(`resolutions go in steps of ${step}, not ${n}`);
             return n;
         };
         const nx = check(x, 'horizontal');
         const ny = sync ? nx : check(y, 'vertical');
         dpi.set('current', String(level));
         key.set('x', String(nx)).set('y', String(ny)).set('sync', sync ? '1' : '0');
-        return this.request((copy) => copy.child('dpi').set('action', 'set'));
+        return this.request((copy) => {
+            copy.child('dpi').set('action', 'set');
+            copy.child('dpi').child('key', `Dpi${level}`).set('action', 'set');
+        });
     }
 
     parameter(root, name) {
@@ -357,6 +368,79 @@ export class ConfigDocument {
     switchOff(name) {
         this.button(this.root, name).removeElements();
         return this.request((copy) => this.button(copy, name).set('action', 'delete'));
+    }
+
+    // ---- per-key colours
+
+    perKeyMode(root) {
+        const light = root.child('light');
+        return light ? light.child('mode', 'LightUp') : null;
+    }
+
+    // [{rc, name, rgb, row, col}]: the keys the template gives a colour of
+    // their own, by their lighting position (rc), with the row and column of
+    // the key of that position (null when no key has it).
+    keyColours() {
+        const mode = this.perKeyMode(this.root);
+        if (!mode)
+            return [];
+        const places = new Map(this.buttonElements(this.root).filter((k) => isNumberText(k.get('rc')))
+            .map((k) => [k.get('rc'), {row: parseInt(k.get('r'), 10), col: parseInt(k.get('c'), 10)}]));
+        return mode.elements().filter((k) => isNumberText(k.get('rc'))).map((k) => {
+            const place = places.get(k.get('rc'));
+            return {rc: Number(k.get('rc')), name: k.get('name'), rgb: k.get('rgb'),
+                row: place && !Number.isNaN(place.row) ? place.row : null,
+                col: place && !Number.isNaN(place.col) ? place.col : null};
+        });
+    }
+
+    // Gives the keys at these positions one colour. The request marks the
+    // per-key mode and carries every key's colour: the engine sets the keys
+    // a request lists and darkens the others.
+    setKeyColours(positions, colour) {
+        const mode = this.perKeyMode(this.root);
+        if (!mode)
+            throw new DocumentError('the template has no colours of single keys');
+        const rgb = colourText(colour);
+        const keys = positions.map((rc) => {
+            const key = mode.elements().find((k) => k.get('rc') === String(rc));
+            if (!key)
+                throw new DocumentError(`no key at lighting position ${rc}`);
+            return key;
+        });
+        if (!keys.length)
+            throw new DocumentError('choose the keys first');
+        for (const key of keys)
+            key.set('rgb', rgb);
+        return this.request((copy) => this.perKeyMode(copy).set('action', 'set'));
+    }
+
+    // ---- lighting for several devices (the "sync" list)
+
+    // [{version, name, model, sync, rgb}] of the list's devices; sync 0 leaves
+    // a device as it is, 1 gives it one colour, above 1 is an effect.
+    syncEntries() {
+        const devices = this.root.child('devices');
+        return devices ? devices.elements('device').map((d) => ({version: d.get('version'), name: d.get('name'),
+            model: d.get('model'), sync: parseInt(d.get('sync'), 10) || 0, rgb: d.get('rgb')})) : [];
+    }
+
+    // Sets sync and colour of the entries of these versions (the device keys
+    // the list names them by); the request is the whole list.
+    setSync(settings) {
+        const devices = this.root.child('devices');
+        if (!devices)
+            throw new DocumentError('the template is no lighting list');
+        for (const {version, sync, rgb} of settings) {
+            const entries = devices.elements('device').filter((d) => d.get('version').toUpperCase() === String(version).toUpperCase());
+            if (!entries.length)
+                throw new DocumentError(`the list has no device ${version}`);
+            const n = integerIn(sync, 0, SYNC_MAX_EFFECT, 'the effect');
+            const hex = colourText(rgb);
+            for (const e of entries)
+                e.set('sync', String(n)).set('rgb', hex);
+        }
+        return this.request(() => {});
     }
 
     // ---- device-wide

@@ -19,7 +19,7 @@ const PAUSE_GRAIN_MS = 10;
 export default {
     id: 'macros',
     title: 'Macros',
-    families: ['property'],
+    families: ['property', 'rgb-keyboard'],
     available: (ctx) => ctx.doc.buttons().length > 0,
 
     render(ctx) {
