@@ -1,7 +1,8 @@
 #pragma once
 // The real program on a scenario of the test's, headless, with the browser's
 // debugging port open: starting it, finding its start page, reading the
-// simulated device library's journal. Each end-to-end test file builds on it.
+// simulated device library's and HID backend's journals. Each end-to-end test
+// file builds on it.
 #include "devtools_client.h"
 #include "program_environment.h"
 #include "qt_print.h"
@@ -41,6 +42,7 @@ protected:
         env_ = programEnvironment(dir_.path());
         env_.insert("RAVELIN_DEVICES", dir_.filePath("devices.json"));
         env_.insert("RAVELIN_TARNLINK_JOURNAL", dir_.filePath("journal.jsonl"));
+        env_.insert("RAVELIN_HID_JOURNAL", dir_.filePath("hid-journal.jsonl"));
         env_.remove("DISPLAY");
         env_.remove("WAYLAND_DISPLAY");
     }
@@ -202,9 +204,13 @@ protected:
                              QDeadlineTimer(timeoutMs)).toString();
     }
 
-    QString journal() const
+    QString journal() const { return readFile("journal.jsonl"); }
+    // The simulated HID backend's records, one JSON line each
+    // (platform/hid/hid_simulator.h).
+    QString hidJournal() const { return readFile("hid-journal.jsonl"); }
+    QString readFile(const char* name) const
     {
-        QFile file(dir_.filePath("journal.jsonl"));
+        QFile file(dir_.filePath(name));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
