@@ -8,6 +8,7 @@
 #include "tarnlink/sim_controls.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDeadlineTimer>
 
 namespace bindingtest {
@@ -42,6 +43,20 @@ TEST_F(BindingLifecycleTest, ScanListsTheDevicesTheLibrariesOpen)
     // Without the keyboard the mouse alone is listed.
     sim::unplug(kKeyboard);
     EXPECT_EQ(functions_->scanDevices().keys(), QStringList{"258A002E"});
+}
+
+TEST_F(BindingLifecycleTest, DemoScenarioListsBothBesideThePropertyDevices)
+{
+    QFile demo(RAVELIN_SOURCE_DIR "/resources/demo/devices.json");
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    const QByteArray text = demo.readAll();
+    ASSERT_EQ(sim::load(text.toStdString()), 2);
+    ASSERT_TRUE(functions_->keyboard()->initKeyboard() && functions_->mouse()->initMouse());
+    simtest::ScopedScenario scenario(text);
+    simtest::SimLibrary tarnlink(simtest::appFolder());
+    tarnlink.reload();
+    EXPECT_EQ(functions_->scanDevices().keys(),
+              (QStringList{"05AC024F", "0c458075", "258A002E", "QWT-GKC-V1.1.1", "QWT-GMC-V1.1.0"}));
 }
 
 TEST_F(BindingLifecycleTest, MouseNoticesReachTheReceiversThread)
