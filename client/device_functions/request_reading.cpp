@@ -6,6 +6,21 @@ bool loadRequest(const QString& request, pugi::xml_document& document)
     return bool(document.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default, pugi::encoding_utf8));
 }
 
+RequestElements::RequestElements(const pugi::xml_document& request)
+{
+    // Constant paths, compiled once: nothing from a request becomes part of them.
+    static const pugi::xpath_query resetPath("/configuration[@action='reset']");
+    static const pugi::xpath_query lightSetPath("/configuration/light/mode[@action='set']");
+    static const pugi::xpath_query firstModePath("/configuration/light/mode[@index=0]");
+    static const pugi::xpath_query keySetPath("/configuration/key[@action='set']");
+    static const pugi::xpath_query keyDeletePath("/configuration/key[@action='delete']");
+    reset = firstNode(request, resetPath);
+    lightSet = firstNode(request, lightSetPath);
+    lightMode = lightSet && reset ? firstNode(request, firstModePath) : lightSet;
+    keySet = firstNode(request, keySetPath);
+    keyDelete = firstNode(request, keyDeletePath);
+}
+
 pugi::xml_node firstNode(const pugi::xml_node& root, const pugi::xpath_query& path)
 {
     return path.evaluate_node(root).node();

@@ -9,6 +9,16 @@
 
 #include <cstdint>
 
+// The elements the library appliers act on, by the paths they share.
+struct RequestElements {
+    explicit RequestElements(const pugi::xml_document& request);
+    bool reset;                // /configuration[@action='reset'] exists
+    pugi::xml_node lightSet;   // /configuration/light/mode[@action='set']
+    pugi::xml_node lightMode;  // whose keys count: /configuration/light/mode[@index=0] after a reset, else lightSet
+    pugi::xml_node keySet;     // /configuration/key[@action='set']
+    pugi::xml_node keyDelete;  // /configuration/key[@action='delete']
+};
+
 // Parses the request text into document; false when it does not parse.
 bool loadRequest(const QString& request, pugi::xml_document& document);
 // The first node of a constant path; a null node when there is none.

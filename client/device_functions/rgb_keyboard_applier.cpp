@@ -38,27 +38,22 @@ bool isModifierCode(const QString& code)
 
 }  // namespace
 
-void device_data_handler::applyRgbKeyboardConfig(QString request)
+void device_data_handler::applyRgbKeyboardConfig(QString text)
 {
     loadKeyTableDocument(QStringLiteral("D4.0"));
     pugi::xml_document document;
-    if (!loadRequest(request, document))
+    if (!loadRequest(text, document))
         return;
     kb_handler* keyboard = keyboardBinding();
     if (!keyboard)
         return;
     const QString deviceKey = requestDeviceKey(document).toLower();
 
-    static const pugi::xpath_query resetPath("/configuration[@action='reset']");
-    static const pugi::xpath_query lightSetPath("/configuration/light/mode[@action='set']");
-    static const pugi::xpath_query firstModePath("/configuration/light/mode[@index=0]");
-    static const pugi::xpath_query keySetPath("/configuration/key[@action='set']");
-    static const pugi::xpath_query keyDeletePath("/configuration/key[@action='delete']");
-    const bool reset = firstNode(document, resetPath);
+    const RequestElements request(document);
 
-    if (const pugi::xml_node lightSet = firstNode(document, lightSetPath)) {
-        const pugi::xml_node mode = reset ? firstNode(document, firstModePath) : lightSet;
-        const int lightMode = decimalAttribute(mode.find_child_by_attribute("key", "name", "LightMode"), "value");
+    if (const pugi::xml_node lightSet = request.lightSet) {
+        const int lightMode =
+            decimalAttribute(request.lightMode.find_child_by_attribute("key", "name", "LightMode"), "value");
         if (textAttribute(lightSet, "name") == QLatin1String("LightUp")) {
             uint8_t planes[3][kb_handler::kKeyPositions] = {};
             for (pugi::xml_node key = lightSet.first_child(); key; key = key.next_sibling()) {
@@ -79,14 +74,14 @@ void device_data_handler::applyRgbKeyboardConfig(QString request)
         }
     }
 
-    if (const pugi::xml_node key = firstNode(document, keySetPath)) {
+    if (const pugi::xml_node key = request.keySet) {
         const pugi::xml_node function = firstChildElement(key);
         const QString type = textAttribute(function, "type");
         const QString value = encodeKeyAssignment(deviceKey, type, textAttribute(function, "task"));
         keyboard->setKey(type, decimalAttribute(key, "nc"), value);
     }
 
-    if (const pugi::xml_node key = firstNode(document, keyDeletePath)) {
+    if (const pugi::xml_node key = request.keyDelete) {
         const QString value = encodeKeyAssignment(deviceKey, QStringLiteral("MOUSE"), textAttribute(key, "value"));
         keyboard->setKey(QStringLiteral("MOUSE"), decimalAttribute(key, "nc"), value);
     }

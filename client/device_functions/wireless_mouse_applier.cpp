@@ -6,11 +6,11 @@
 #include "device_functions/ms_handler.h"
 #include "device_functions/request_reading.h"
 
-void device_data_handler::applyWirelessMouseConfig(QString request)
+void device_data_handler::applyWirelessMouseConfig(QString text)
 {
     loadKeyTableDocument(QStringLiteral("D3.0"));
     pugi::xml_document document;
-    if (!loadRequest(request, document))
+    if (!loadRequest(text, document))
         return;
     DeviceFunctions* functions = mainDeviceFunctions();
     ms_handler* mouse = functions ? functions->mouse() : nullptr;
@@ -20,17 +20,10 @@ void device_data_handler::applyWirelessMouseConfig(QString request)
     }
     const QString deviceKey = requestDeviceKey(document).toLower();
 
-    static const pugi::xpath_query resetPath("/configuration[@action='reset']");
-    static const pugi::xpath_query lightSetPath("/configuration/light/mode[@action='set']");
-    static const pugi::xpath_query firstModePath("/configuration/light/mode[@index=0]");
-    static const pugi::xpath_query keySetPath("/configuration/key[@action='set']");
-    static const pugi::xpath_query keyDeletePath("/configuration/key[@action='delete']");
-    static const pugi::xpath_query dpiSetPath("/configuration/dpi/key[@action='set']");
-    static const pugi::xpath_query dpiPath("/configuration/dpi");
-    const bool reset = firstNode(document, resetPath);
+    const RequestElements request(document);
 
-    if (const pugi::xml_node lightSet = firstNode(document, lightSetPath)) {
-        const pugi::xml_node mode = reset ? firstNode(document, firstModePath) : lightSet;
+    if (request.lightSet) {
+        const pugi::xml_node mode = request.lightMode;
         const int lightMode = decimalAttribute(mode.find_child_by_attribute("key", "name", "LightMode"), "value");
         uint8_t pairs[3];
         colourPairs(textAttribute(mode.find_child_by_attribute("key", "name", "LightRGB"), "value"), pairs);
@@ -40,18 +33,20 @@ void device_data_handler::applyWirelessMouseConfig(QString request)
             mouse->applyLightMode(lightMode, 4);
     }
 
-    if (const pugi::xml_node key = firstNode(document, keySetPath)) {
+    if (const pugi::xml_node key = request.keySet) {
         const pugi::xml_node function = firstChildElement(key);
         const QString type = textAttribute(function, "type");
         const QString value = keyFunctionPacket(deviceKey, type, textAttribute(function, "task"));
         mouse->applyKeyMatrix(type, decimalAttribute(key, "nc"), value);
     }
 
-    if (const pugi::xml_node key = firstNode(document, keyDeletePath)) {
+    if (const pugi::xml_node key = request.keyDelete) {
         const QString value = keyFunctionPacket(deviceKey, QStringLiteral("Keyboard"), textAttribute(key, "value"));
         mouse->applyKeyMatrix(QStringLiteral("MOUSE"), decimalAttribute(key, "nc"), value);
     }
 
+    static const pugi::xpath_query dpiSetPath("/configuration/dpi/key[@action='set']");
+    static const pugi::xpath_query dpiPath("/configuration/dpi");
     if (firstNode(document, dpiSetPath))
         mouse->applyDpiConfig(firstNode(document, dpiPath));
 }

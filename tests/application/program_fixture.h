@@ -204,6 +204,16 @@ protected:
                              QDeadlineTimer(timeoutMs)).toString();
     }
 
+    // The answer of a page command without members, "failure <code> <text>"
+    // for a failure.
+    static QString pageCommand(DevToolsClient& page, const QString& funcName)
+    {
+        return page.evaluate(QString(R"(new Promise(function (resolve) {
+                ClientRequest({request: JSON.stringify({FuncName: %1}), onSuccess: resolve,
+                               onFailure: function (code, text) { resolve('failure ' + code + ' ' + text); }});
+            }))").arg(jsText(funcName)), QDeadlineTimer(30000)).toString();
+    }
+
     QString journal() const { return readFile("journal.jsonl"); }
     // The simulated HID backend's records, one JSON line each
     // (platform/hid/hid_simulator.h).

@@ -95,10 +95,7 @@ TEST_F(HidDevicesTest, BothDevicesAreListedConfiguredAndLitTogether)
 
     // The scan met both devices' vendor interfaces and their libraries
     // opened them.
-    const QString list = page.evaluate(R"(new Promise(function (resolve) {
-            ClientRequest({request: JSON.stringify({FuncName: 'GetDevicesList'}), onSuccess: resolve,
-                           onFailure: function (code, text) { resolve('failure ' + code + ' ' + text); }});
-        }))", QDeadlineTimer(30000)).toString();
+    const QString list = pageCommand(page, "GetDevicesList");
     const QJsonArray records = QJsonDocument::fromJson(list.toUtf8()).array();
     ASSERT_EQ(records.size(), 2) << list.toStdString();
     EXPECT_EQ(records[0].toObject().value("Version"), "05AC024F");

@@ -24,10 +24,7 @@ TEST_F(ProgramRunTest, PageListsDevicesChangesLightingAndSecondInstanceHandsOver
     ASSERT_TRUE(startAndConnect(page));
 
     // The device list: the scenario's records under their keys, in key order.
-    const QString list = page.evaluate(R"(new Promise(function (resolve) {
-            ClientRequest({request: JSON.stringify({FuncName: 'GetDevicesList'}), onSuccess: resolve,
-                           onFailure: function (code, text) { resolve('failure ' + code + ' ' + text); }});
-        }))", QDeadlineTimer(30000)).toString();
+    const QString list = pageCommand(page, "GetDevicesList");
     EXPECT_EQ(list,
               QString(R"([{"DevicePath":"\\\\?\\hid#vid_0c45&pid_8075&mi_00#k1","Version":"0c458075"},)"
                       R"({"Battery":"100","BluetoothVersion":"","ConnectStatus":"1",)"
