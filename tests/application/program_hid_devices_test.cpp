@@ -1,8 +1,9 @@
 // The RGB keyboard and the wireless mouse in the real program, on the
 // simulated HID backend: the device list names both, the page shows their
-// settings, and a lighting change and a key assignment on each, and one
-// lighting request for both, reach the devices as the feature reports the
-// keyboard and mouse libraries write, read from the backend's journal.
+// settings, and a lighting change and a key assignment on each, colours of
+// single keys, and one lighting request for both, reach the devices as the
+// feature reports the keyboard and mouse libraries write, read from the
+// backend's journal.
 #include "program_fixture.h"
 
 #include <QJsonObject>
@@ -125,6 +126,17 @@ TEST_F(HidDevicesTest, BothDevicesAreListedConfiguredAndLitTogether)
     const QString profile = waitForReport("vid_05ac", "0603b60000000000", 8 + 13, "04");
     EXPECT_EQ(profile.mid(2 * (8 + 36), 4), "0755");
     waitForReport("vid_05ac", "0608b80040000000", 8 + 84, "ea7bff");
+
+    // Colours of single keys, through the page's section: F2 (lighting
+    // position 3) in 11 22 33 lands in the colour matrix's first half as
+    // green 11, blue 22, red 33 at that position of each plane.
+    act(page, "document.getElementById('tab-key-colours').click();"
+              "document.getElementById('colour-key-3').click();"
+              "document.getElementById('key-colour').value = '#112233';"
+              "document.getElementById('key-colour-apply').click();");
+    const QString matrix = waitForReport("vid_05ac", "0609bc0040000000", 8 + 3, "22");
+    EXPECT_EQ(matrix.mid(2 * (8 + 126 + 3), 2), "11");
+    EXPECT_EQ(matrix.mid(2 * (8 + 252 + 3), 2), "33");
 
     // Keyboard key assignment: Ctrl+C on key 3 (F3) is key C with the left
     // Ctrl bit.
