@@ -135,20 +135,21 @@ export class FirmwareUpdate {
 }
 
 // The downloads the program reports, by the path of their file, in the
-// order they began: [{path, name, percent, received, total, finished}].
+// order they began: [{path, name, percent, received, total, complete}].
+// A download is complete once the program says so: with a report of 100 of
+// 100 bytes after one that had all its bytes (a download's last report
+// while it runs may have them all before the file is done).
 export class Downloads {
     constructor(transport) {
         this.byPath = new Map();
         this.listeners = new Set();
-        watchDownloads(transport, (d) => {
-            if (!d.path)
+        watchDownloads(transport, ({path, percent, received, total, finished}) => {
+            if (!path)
                 return;
-            const known = this.byPath.get(d.path);
-            // A download's last report, once complete, says 100 of 100
-            // bytes: the sizes stay those reported before it.
-            const complete = known && d.received === 100 && d.total === 100;
-            this.byPath.set(d.path, complete ? {...known, percent: 100, finished: true}
-                : {...d, name: d.path.split(/[\\/]/).pop()});
+            const known = this.byPath.get(path);
+            const done = known && received === 100 && total === 100 && (known.total === null || known.finished);
+            this.byPath.set(path, done ? {...known, percent: 100, complete: true}
+                : {path, name: path.split(/[\\/]/).pop(), percent, received, total, finished, complete: false});
             for (const fn of [...this.listeners])
                 fn(this.list());
         });

@@ -94,24 +94,23 @@ export function changeState(forId) {
 // The state of a file-dialog command (file_dialogs.js) next to its buttons:
 // waiting for the dialog, with a way to stop waiting, then what came of it.
 export function dialogStatus(id, command) {
-    const text = h('span', {});
+    const text = h('span', {class: 'change-state', id, role: 'status', 'aria-live': 'polite'});
     const stop = h('button', {type: 'button', class: 'quiet', id: `${id}-stop`, hidden: true,
         onclick: () => command.stop()}, 'Stop waiting');
-    const element = h('span', {class: 'change-state', id, role: 'status', 'aria-live': 'polite'}, text, stop);
     const say = (state, message) => {
-        element.dataset.state = state;
+        text.dataset.state = state;
         text.textContent = message;
     };
     command.watch((state) => {
         stop.hidden = state !== WAITING;
         if (state === WAITING)
-            say(PENDING, 'Waiting for the file dialog… ');
-        else if (element.dataset.state === PENDING)
+            say(PENDING, 'Waiting for the file dialog…');
+        else if (text.dataset.state === PENDING)
             say('', '');
     });
     // working(): what came of it is still under way.
-    return {element, working: (message) => say(PENDING, message), done: (message) => say(DONE, message),
-        failed: (message) => say('refused', message)};
+    return {element: h('span', {class: 'dialog-status'}, text, stop), working: (message) => say(PENDING, message),
+        done: (message) => say(DONE, message), failed: (message) => say('refused', message)};
 }
 
 // The notice area: failures and news the user must see, newest first.

@@ -15,7 +15,7 @@ const UNPACK_MS = 20000;
 let downloads = null;  // the page's downloads, followed from the panel's first opening
 
 // A downloaded file that is an update package.
-const isPackage = (d) => d.finished && /\.pkg$/i.test(d.name);
+const isPackage = (d) => d.complete && /\.pkg$/i.test(d.name);
 
 function size(bytes) {
     return bytes < 10240 ? `${bytes} bytes` : bytes < 10485760 ? `${Math.round(bytes / 1024)} KB`
@@ -47,7 +47,7 @@ function downloadItem(app, d, i) {
         }
     };
     const show = (now) => {
-        bar.update({percent: now.percent, finished: now.finished, text: now.finished ? `Done · ${size(now.received)}`
+        bar.update({percent: now.percent, finished: now.complete, text: now.complete ? `Done · ${size(now.received)}`
             : now.total ? `${size(now.received)} of ${size(now.total)}` : size(now.received)});
         if (actions || !isPackage(now))
             return;
