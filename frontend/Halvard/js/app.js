@@ -3,7 +3,7 @@
 import {ChangeTracker, DONE, PENDING} from './changes.js';
 import {DeviceSource, connectionText, sameKey} from './devices.js';
 import {DocumentError} from './document.js';
-import {DialogCommand} from './file_dialogs.js';
+import {DialogCommand, failureText} from './file_dialogs.js';
 import {MacroLibrary} from './macros.js';
 import {PANELS} from './panels/index.js';
 import {ProfileError, profileText, readProfile} from './profiles.js';
@@ -284,11 +284,10 @@ async function renderPanel() {
 function profileActions(device, ctx) {
     const command = new DialogCommand(transport);
     const status = dialogStatus('profile-state', command);
-    const why = (e) => (e.reason === 'failure' ? 'the program could not use the file' : e.message);
     const save = h('button', {type: 'button', id: 'profile-save', onclick: () => command.start('SaveProfile',
         {CommandString: profileText(device.name, device.model, ctx.doc)}, {
         answered: () => status.done('Profile saved.'),
-        failed: (e) => status.failed(`The profile was not saved: ${why(e)}.`),
+        failed: (e) => status.failed(`The profile was not saved: ${failureText(e, true)}.`),
     })}, 'Save profile…');
     const load = h('button', {type: 'button', id: 'profile-load', onclick: () => command.start('LoadProfile', {}, {
         answered: (text) => {
@@ -326,7 +325,7 @@ function profileActions(device, ctx) {
             };
             changes.forEach((c) => c.watch(tell));
         },
-        failed: (e) => status.failed(`The profile was not loaded: ${why(e)}.`),
+        failed: (e) => status.failed(`The profile was not loaded: ${failureText(e, false)}.`),
     })}, 'Load profile…');
     return h('span', {class: 'actions profile-actions'}, save, load, status.element);
 }

@@ -77,3 +77,12 @@ export class DialogCommand {
             fn(state);
     }
 }
+
+// Why a save or a load failed, in words: the program could not write the
+// file chosen or did not find a file of its own in it, or the page cannot
+// reach the program.
+export function failureText(e, saving) {
+    if (e.reason !== 'failure')
+        return e.message;
+    return saving ? 'the program could not write the file' : 'the file is no macro or profile file of this program';
+}

@@ -4,7 +4,7 @@
 // slot of the library; save a macro to a macro file and load one back into
 // the library. Buttons play macros of the library.
 import {MACRO_MAX_DELAY_MS, MACRO_MAX_EVENTS} from '../document.js';
-import {DialogCommand} from '../file_dialogs.js';
+import {DialogCommand, failureText} from '../file_dialogs.js';
 import {keyLabel, macroEventLabel} from '../labels.js';
 import {MacroError, macroFileText, readMacroFile} from '../macros.js';
 import {dialogStatus, h} from '../ui.js';
@@ -199,8 +199,7 @@ export default {
         // Macro files.
         const files = new DialogCommand(ctx.transport);
         const fileState = dialogStatus('macro-file-state', files);
-        const why = (e) => (e.reason === 'failure' ? 'the program could not use the file' : e.message);
-        const saveFile = h('button', {type: 'button', id: 'macro-file-save', onclick: () => {
+            const saveFile = h('button', {type: 'button', id: 'macro-file-save', onclick: () => {
             let text;
             try {
                 text = macroFileText({name: name.value, events});
@@ -212,7 +211,7 @@ export default {
             }
             files.start('SaveCommand', {CommandString: text}, {
                 answered: () => fileState.done('Macro file saved.'),
-                failed: (e) => fileState.failed(`The macro file was not saved: ${why(e)}.`),
+                failed: (e) => fileState.failed(`The macro file was not saved: ${failureText(e, true)}.`),
             });
         }}, 'Save to file…');
         const loadFile = h('button', {type: 'button', id: 'macro-file-load', onclick: () => files.start('LoadCommand', {}, {
@@ -227,7 +226,7 @@ export default {
                     fileState.failed(`The macro file was not loaded: ${e.message}.`);
                 }
             },
-            failed: (e) => fileState.failed(`The macro file was not loaded: ${why(e)}.`),
+            failed: (e) => fileState.failed(`The macro file was not loaded: ${failureText(e, false)}.`),
         })}, 'Load from file…');
 
         function edit(s) {
