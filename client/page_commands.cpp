@@ -52,7 +52,7 @@ const PageCommands::Row PageCommands::table[31] = {
     {"OpenFileDialog", nullptr},
     {"LoadProfile", &PageCommands::loadProfile},
     {"SaveProfile", &PageCommands::saveProfile},
-    {"NoticeMacoModify", nullptr},
+    {"NoticeMacoModify", &PageCommands::noticeMacoModify},
     {"NoticeModify", &PageCommands::noticeModify},
     {"GetDevicesList", &PageCommands::getDevicesList},
     {"IsFirstStart", &PageCommands::isFirstStart},
@@ -185,6 +185,13 @@ CommandAnswer PageCommands::closeView(const QJsonObject&)
 CommandAnswer PageCommands::closeX(const QJsonObject&)
 {
     host_.closeMainWindow();
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::noticeMacoModify(const QJsonObject& members)
+{
+    // Blocks the main thread until the macro memory is written; no answer.
+    host_.downloadMacros(memberText(members, "Ver"), memberText(members, "MacroArr"));
     return CommandAnswer::none();
 }
 

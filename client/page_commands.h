@@ -38,6 +38,9 @@ public:
     virtual float screenFactor() const = 0;
     // Hands a configuration document to the device engine.
     virtual void writeDevice(const QString& xml) = 0;
+    // Has the device engine write the macro memory of the keyboard named by
+    // ver from the page's macro list; returns when it is written.
+    virtual void downloadMacros(const QString& ver, const QString& macroList) = 0;
     virtual void showTip(const QString& text) = 0;
     virtual void quit() = 0;
     // Starts a firmware update of the device with that key from the image file.
@@ -93,6 +96,7 @@ private:
     CommandAnswer openView(const QJsonObject& members);
     CommandAnswer closeView(const QJsonObject& members);
     CommandAnswer closeX(const QJsonObject& members);
+    CommandAnswer noticeMacoModify(const QJsonObject& members);
     CommandAnswer noticeModify(const QJsonObject& members);
     CommandAnswer getDevicesList(const QJsonObject& members);
     CommandAnswer isFirstStart(const QJsonObject& members);

@@ -246,6 +246,8 @@ void Window::closeView()
 
 void Window::writeDevice(const QString& xml) { dataHandler_->slot_writeDevice(xml); }
 
+void Window::downloadMacros(const QString& ver, const QString& macroList) { dataHandler_->downloadMacros(ver, macroList); }
+
 void Window::showTip(const QString&)
 {
     // Tips are not shown.

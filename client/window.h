@@ -63,6 +63,7 @@ public:
     void openView(const QString& url, int width, int height) override;
     void closeView() override;
     void writeDevice(const QString& xml) override;
+    void downloadMacros(const QString& ver, const QString& macroList) override;
     void showTip(const QString& text) override;
     void quit() override;
     void updateFirmware(const QString& version, const QString& filePath) override;

@@ -72,27 +72,35 @@ public:
         return upgraded;
     }
 
-    // Runtime.evaluate with the promise awaited: the value as JSON text, or
-    // empty when the call failed or the deadline passed.
-    QJsonValue evaluate(const QString& expression, QDeadlineTimer deadline)
+    // One protocol command: its "result", or empty when it failed or the
+    // deadline passed. Events that arrive meanwhile are passed over.
+    QJsonObject command(const QString& method, const QJsonObject& params, QDeadlineTimer deadline)
     {
         const int id = ++lastId_;
-        send(QJsonObject{{"id", id},
-                         {"method", "Runtime.evaluate"},
-                         {"params", QJsonObject{{"expression", expression},
-                                                {"awaitPromise", true},
-                                                {"returnByValue", true}}}});
+        send(QJsonObject{{"id", id}, {"method", method}, {"params", params}});
         for (;;) {
             const QJsonObject message = receive(deadline);
             if (message.isEmpty()) {
                 failed_ = true;
-                return QJsonValue();
+                return QJsonObject();
             }
             if (message.value("id").toInt() == id) {
                 failed_ = message.contains("error");
-                return message.value("result").toObject().value("result").toObject().value("value");
+                return message.value("result").toObject();
             }
         }
+    }
+
+    // Runtime.evaluate with the promise awaited: the value as JSON text, or
+    // empty when the call failed or the deadline passed.
+    QJsonValue evaluate(const QString& expression, QDeadlineTimer deadline)
+    {
+        return command("Runtime.evaluate",
+                       QJsonObject{{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}},
+                       deadline)
+            .value("result")
+            .toObject()
+            .value("value");
     }
 
     // The same, repeated while the page has no script context yet (a page

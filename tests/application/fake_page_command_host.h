@@ -21,6 +21,10 @@ public:
     void closeView() override { calls << "closeView"; }
     float screenFactor() const override { return factor; }
     void writeDevice(const QString& xml) override { calls << "writeDevice " + xml; }
+    void downloadMacros(const QString& ver, const QString& macroList) override
+    {
+        calls << "downloadMacros " + ver + " " + macroList;
+    }
     void showTip(const QString& text) override { calls << "showTip " + text; }
     void quit() override { calls << "quit"; }
     void updateFirmware(const QString& version, const QString& filePath) override

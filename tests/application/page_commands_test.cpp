@@ -97,6 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{R"({"FuncName":"NoticeModify","XmlConfigStr":"<configuration/>"})", false, kNone,
                     {"writeDevice <configuration/>"}},
         CommandCase{R"({"FuncName":"NoticeModify"})", false, kNone, {"writeDevice "}},
+        // The macro list travels as text; a list sent as an array reads as empty.
+        CommandCase{R"({"FuncName":"NoticeMacoModify","Ver":"0C458075","MacroArr":"[]"})", false, kNone,
+                    {"downloadMacros 0C458075 []"}},
+        CommandCase{R"({"FuncName":"NoticeMacoModify","Ver":"0C458075","MacroArr":[]})", false, kNone,
+                    {"downloadMacros 0C458075 "}},
         // Compiled-in files by plain name only.
         CommandCase{R"({"FuncName":"GetLocalConf","Name":"TESTDEV"})", false,
                     CommandAnswer::success("<?xml version=\"1.0\"?>\n<configuration Ver=\"M1.0\" name=\"Test\" "
