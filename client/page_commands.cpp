@@ -32,11 +32,11 @@ const PageCommands::FileKind PageCommands::profileFile = {"SaveProfile", "LoadPr
 const PageCommands::Row PageCommands::table[31] = {
     {"OpenUpdateExe", &PageCommands::openUpdateExe},
     {"SetAutoRun", &PageCommands::setAutoRun},
-    {"SaveImageTemp", nullptr},
-    {"ImageConvBin", nullptr},
+    {"SaveImageTemp", &PageCommands::saveImageTemp},
+    {"ImageConvBin", &PageCommands::imageConvBin},
     {"ExecuteUpdateFirmware", &PageCommands::executeUpdateFirmware},
-    {"GetPerformance", nullptr},
-    {"ScreenImageDownload", nullptr},
+    {"GetPerformance", &PageCommands::getPerformance},
+    {"ScreenImageDownload", &PageCommands::screenImageDownload},
     {"OpenUpdateDirectory", &PageCommands::openUpdateDirectory},
     {"OpenMP3Ex", nullptr},
     {"RGBMusicPlay", &PageCommands::noMusicPlayer},
@@ -49,7 +49,7 @@ const PageCommands::Row PageCommands::table[31] = {
     {"CloseX", &PageCommands::closeX},
     {"SaveCommand", &PageCommands::saveCommand},
     {"LoadCommand", &PageCommands::loadCommand},
-    {"OpenFileDialog", nullptr},
+    {"OpenFileDialog", &PageCommands::openFileDialog},
     {"LoadProfile", &PageCommands::loadProfile},
     {"SaveProfile", &PageCommands::saveProfile},
     {"NoticeMacoModify", &PageCommands::noticeMacoModify},
@@ -62,6 +62,11 @@ const PageCommands::Row PageCommands::table[31] = {
     {"SwitchMonitor", &PageCommands::switchMonitor},
     {"ExecuteUpdateClient", &PageCommands::executeUpdateClient},
 };
+
+PageCommands::PageCommands(PageCommandHost& host)
+    : host_(host), screenImages_(QCoreApplication::applicationDirPath())
+{
+}
 
 QStringList PageCommands::commandNames()
 {
@@ -250,6 +255,49 @@ CommandAnswer PageCommands::switchMonitor(const QJsonObject&)
 {
     host_.showTip(QString::fromUtf8("精灵模式打开失败!"));
     return CommandAnswer::failure("failed");
+}
+
+CommandAnswer PageCommands::saveImageTemp(const QJsonObject& members)
+{
+    if (!screenImages_.saveImageTemp(memberText(members, "ImageName"), memberText(members, "ImageBase64Data")))
+        return CommandAnswer::failure("SaveImageTemp is failed!");
+    return CommandAnswer::success(QString());
+}
+
+CommandAnswer PageCommands::imageConvBin(const QJsonObject& members)
+{
+    // Answered at once: the converter's own outcome is not waited for.
+    if (!screenImages_.startConverter(memberText(members, "ImageName")))
+        return CommandAnswer::failure("ImageConvBin is failed!");
+    return CommandAnswer::success(QString());
+}
+
+CommandAnswer PageCommands::getPerformance(const QJsonObject&)
+{
+    return CommandAnswer::success(performance_.sample());
+}
+
+CommandAnswer PageCommands::screenImageDownload(const QJsonObject& members)
+{
+    screenImages_.columnBytesTextLength(memberText(members, "FilePath"));
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::openFileDialog(const QJsonObject&)
+{
+    const rvl::FileDialogAnswer answer =
+        fileDialog(rvl::FileDialogRequest::Open, "OpenFileDialog", QString(), "320*172(*.png)");
+    if (answer.files.isEmpty() || answer.files.first().isEmpty()) {
+        // Unlike the file commands, a cancelled picture dialog still moves
+        // the next dialog to the folder it showed last.
+        if (!answer.folder.isEmpty())
+            lastFolder_ = answer.folder;
+        return CommandAnswer::none();
+    }
+    const QString name = screenImages_.copyPicture(answer.files.first());
+    if (name.isEmpty())
+        return CommandAnswer::failure("LoadCommand file failed!");
+    return CommandAnswer::success(name);
 }
 
 CommandAnswer PageCommands::executeUpdateFirmware(const QJsonObject& members)

@@ -4,7 +4,9 @@
 // window carries out what needs widgets or devices (PageCommandHost); what the
 // commands decide is here, so it can be driven without a browser.
 #include "device_functions/device_map.h"
+#include "performance_readout.h"
 #include "platform/desktop/file_dialog.h"
+#include "screen_images.h"
 
 #include <QJsonObject>
 #include <QSize>
@@ -54,7 +56,7 @@ public:
     // Requests larger than this are dropped unread.
     static constexpr int kMaxRequestBytes = 16 * 1024 * 1024;
 
-    explicit PageCommands(PageCommandHost& host) : host_(host) {}
+    explicit PageCommands(PageCommandHost& host);
 
     // Pages that may send requests: scheme://host[:port] of each.
     void setAllowedOrigins(const QStringList& origins) { allowedOrigins_ = origins; }
@@ -77,6 +79,7 @@ public:
     bool specialDeviceFlag() const { return specialDeviceFlag_; }
     // The folder the next file dialog opens in; empty until the first one.
     QString lastFolder() const { return lastFolder_; }
+    PerformanceReadout& performance() { return performance_; }
     // The firmware id whose presence allows the monitor mode.
     static const QString specialDeviceVersion;
 
@@ -104,6 +107,12 @@ private:
     CommandAnswer getLocalConf(const QJsonObject& members);
     CommandAnswer getMonitorStatus(const QJsonObject& members);
     CommandAnswer switchMonitor(const QJsonObject& members);
+    CommandAnswer saveImageTemp(const QJsonObject& members);
+    CommandAnswer imageConvBin(const QJsonObject& members);
+    CommandAnswer getPerformance(const QJsonObject& members);
+    CommandAnswer screenImageDownload(const QJsonObject& members);
+    CommandAnswer openFileDialog(const QJsonObject& members);
+
     CommandAnswer executeUpdateFirmware(const QJsonObject& members);
     CommandAnswer executeUpdateClient(const QJsonObject& members);
     CommandAnswer openUpdateDirectory(const QJsonObject& members);
@@ -134,4 +143,6 @@ private:
     QStringList allowedOrigins_;
     bool specialDeviceFlag_ = false;
     QString lastFolder_;
+    ScreenImages screenImages_;
+    PerformanceReadout performance_;
 };

@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include "application/application.h"
+#include "application/shell_log.h"
 #include "cefclient/client_handler.h"
 #include "cefclient/local_resource_server.h"
 #include "cefclient/qcef_web_view.h"
@@ -11,6 +12,7 @@
 #include "device_functions/update_firmware.h"
 #include "pop_widget.h"
 #include "screen_scale.h"
+#include "system_tray.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -91,6 +93,9 @@ Window::Window(QWidget* parent) : QWidget(parent), commands_(*this)
 
 Window::~Window()
 {
+    // No click on the icon reaches a window that is going.
+    delete trayIcon_;
+    trayIcon_ = nullptr;
     if (ClientHandler* client = ClientHandler::current()) {
         if (client->dispatcher() == this)
             client->setDispatcher(nullptr);
@@ -154,6 +159,33 @@ void Window::setupTheme()
 {
     if (Application* app = Application::current())
         app->setThemeRoot(QCoreApplication::applicationDirPath() + "/theme");
+}
+
+void Window::createTrayIcon()
+{
+    trayIcon_ = new SystemTray(this);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        logLine("Application Info: no system tray on this desktop, closing the window hides it and a second start "
+                "shows it again");
+    trayIcon_->setVisible(true);
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, &Window::onSystemtrayActive, Qt::UniqueConnection);
+    connect(trayIcon_, &SystemTray::showWidget, this, &Window::onshowWidget);
+    connect(trayIcon_, &SystemTray::closeApp, this, &Window::oncloseApp);
+}
+
+void Window::onSystemtrayActive(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Unknown:
+    case QSystemTrayIcon::DoubleClick:
+    case QSystemTrayIcon::Trigger:
+        setWindowState(Qt::WindowActive);
+        show();
+        break;
+    case QSystemTrayIcon::Context:
+    case QSystemTrayIcon::MiddleClick:
+        break;
+    }
 }
 
 void Window::becomeTargetWindow()
@@ -294,5 +326,7 @@ void Window::onSettingChange()
 }
 
 PopWidget* Window::currentPopup() const { return currentPopup_; }
+
+PopWidget* Window::activePopup() const { return activePopup_; }
 
 void Window::setActivePopup(PopWidget* popup) { activePopup_ = popup; }

@@ -16,12 +16,14 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 class DeviceFunctions;
 class PopWidget;
 class QCefWebView;
 class QThread;
+class SystemTray;
 class device_data_handler;
 
 class Window : public QWidget, public HostWindow, public PageRequestDispatcher, public PageCommandHost {
@@ -41,6 +43,10 @@ public:
 
     bool createDeviceHandler();
     void setupTheme();
+    // The icon in the notification area. Where the desktop has none, the
+    // window lives on without it: closing hides it, a second start shows it.
+    void createTrayIcon();
+    SystemTray* trayIcon() const { return trayIcon_; }
     void setActivePopup(PopWidget* popup);
     // Makes this window the browser client's target window.
     void becomeTargetWindow();
@@ -72,10 +78,14 @@ public:
     QCefWebView* mainView() const { return mainView_; }
     device_map& devices() { return deviceMap_; }
     PopWidget* currentPopup() const;
+    PopWidget* activePopup() const;
 
 public slots:
     void oncloseApp();
     void onshowWidget() { show(); }
+    // A plain click, a double click or an unknown activation shows the window
+    // in its normal state, active; a right or middle click changes nothing.
+    void onSystemtrayActive(QSystemTrayIcon::ActivationReason reason);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +103,7 @@ private:
     QPointer<PopWidget> activePopup_;
     QMap<QString, QPointer<PopWidget>> popupMap_;
     QString brand_;
+    SystemTray* trayIcon_ = nullptr;
     device_map deviceMap_;
     DeviceFunctions* deviceFunctions_ = nullptr;
     device_data_handler* dataHandler_ = nullptr;

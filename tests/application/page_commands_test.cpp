@@ -66,9 +66,6 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{R"({"FuncName":["IsFirstStart"]})", false, kNone, {}},
         CommandCase{R"({"FuncName":"getdeviceslist"})", false, kNone, {}},
         CommandCase{R"({"FuncName":"NoSuchCommand"})", false, kNone, {}},
-        // Commands whose parts are not built: absent, never faked.
-        CommandCase{R"({"FuncName":"SaveImageTemp","ImageName":"x"})", false, kNone, {}},
-        CommandCase{R"({"FuncName":"GetPerformance"})", false, kNone, {}},
         // A package that is not there: nothing starts, the program stays.
         CommandCase{R"({"FuncName":"ExecuteUpdateClient","FilePath":"no-such.pkg"})", false, kNone, {}},
         CommandCase{R"({"FuncName":"ExecuteUpdateFirmware","Version":"QWT-GMC-V1.1.0","FilePath":"fw.bin"})", false,
