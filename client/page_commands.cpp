@@ -1,6 +1,8 @@
 #include "page_commands.h"
 
 #include "application/startup_state.h"
+#include "audio_data.h"
+#include "device_filter.h"
 #include "common/log_ring.h"
 #include "common/plain_file_name.h"
 #include "common/update_folder.h"
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -38,10 +41,10 @@ const PageCommands::Row PageCommands::table[31] = {
     {"GetPerformance", &PageCommands::getPerformance},
     {"ScreenImageDownload", &PageCommands::screenImageDownload},
     {"OpenUpdateDirectory", &PageCommands::openUpdateDirectory},
-    {"OpenMP3Ex", nullptr},
-    {"RGBMusicPlay", &PageCommands::noMusicPlayer},
-    {"PlayAudio", &PageCommands::noMusicPlayer},
-    {"GetMusicInfo", &PageCommands::noMusicPlayer},
+    {"OpenMP3Ex", &PageCommands::openMP3Ex},
+    {"RGBMusicPlay", &PageCommands::rgbMusicPlay},
+    {"PlayAudio", &PageCommands::playAudio},
+    {"GetMusicInfo", &PageCommands::getMusicInfo},
     {"ShowClient", &PageCommands::showClient},
     {"OpenUrl", &PageCommands::openUrl},
     {"OpenView", &PageCommands::openView},
@@ -146,10 +149,66 @@ CommandAnswer PageCommands::setAutoRun(const QJsonObject& members)
     return CommandAnswer::none();
 }
 
-CommandAnswer PageCommands::noMusicPlayer(const QJsonObject&)
+CommandAnswer PageCommands::openMP3Ex(const QJsonObject&)
 {
-    // The window holds no music player: the music commands do nothing.
-    return CommandAnswer::none();
+    const rvl::FileDialogAnswer answer =
+        fileDialog(rvl::FileDialogRequest::OpenMany, QString::fromUtf8("选择MP3音乐"), QString(),
+                   "music(*.mp3;*.wav;*.ogg;*.flac;*.flacogg;*.ac3;*.aac;*.wavein)");
+    QJsonArray files;
+    for (const QString& path : answer.files) {
+        if (!path.isEmpty())
+            files.append(QJsonObject{{"name", QFileInfo(path).fileName()}, {"path", path}});
+    }
+    return CommandAnswer::success(QString::fromUtf8(QJsonDocument(files).toJson(QJsonDocument::Compact)));
+}
+
+// Without a music player (the program as built) the music commands do
+// nothing and give no answer.
+CommandAnswer PageCommands::rgbMusicPlay(const QJsonObject& members)
+{
+    AudioData* player = host_.musicPlayer();
+    if (!player)
+        return CommandAnswer::none();
+    if (memberText(members, "Event") == "PlayMusic" && memberText(members, "Url").isEmpty())
+        return CommandAnswer::none();
+    musicEvent(*player, members);
+    return CommandAnswer::success("RGBMusicPlay success");
+}
+
+CommandAnswer PageCommands::playAudio(const QJsonObject& members)
+{
+    AudioData* player = host_.musicPlayer();
+    if (!player)
+        return CommandAnswer::none();
+    musicEvent(*player, members);
+    return CommandAnswer::success("Play success");
+}
+
+CommandAnswer PageCommands::getMusicInfo(const QJsonObject&)
+{
+    AudioData* player = host_.musicPlayer();
+    return player ? CommandAnswer::success(player->musicInfo()) : CommandAnswer::none();
+}
+
+void PageCommands::musicEvent(AudioData& player, const QJsonObject& members)
+{
+    const QString event = memberText(members, "Event");
+    if (event == "PlayMusic") {
+        player.SetSource(memberText(members, "Url"), memberText(members, "Ver"));
+        player.PlayMusic();
+    } else if (event == "PauseMusic") {
+        player.pauseMusic();
+    } else if (event == "ResumeMusic") {
+        player.ResumeMusic();
+    } else if (event == "PlayLoopMusic") {
+        player.PlayLoopMusic();
+    } else if (event == "SeekPosition") {
+        player.seekPosition(memberText(members, "RefreshPosition").toInt(nullptr, 10));
+    } else if (event == "SetMute") {
+        player.SetMute(memberText(members, "L"), memberText(members, "R"));
+    } else if (event == "SetPlayerVolume") {
+        player.SetPlayerVolume(memberText(members, "L"), memberText(members, "R"));
+    }
 }
 
 CommandAnswer PageCommands::showClient(const QJsonObject&)
@@ -216,7 +275,11 @@ CommandAnswer PageCommands::getDevicesList(const QJsonObject&)
             specialDeviceFlag_ = true;
         records.append(it.value());
     }
-    // No hot-key filter exists whose mapping would have to be switched off.
+    // Without the special device there is nothing to map the buttons to.
+    if (DEVICE_FILTER* filter = host_.deviceFilter()) {
+        if (!specialDeviceFlag_)
+            filter->setMappingOn(false);
+    }
     return CommandAnswer::success(QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact)));
 }
 
@@ -247,13 +310,28 @@ CommandAnswer PageCommands::getLocalConf(const QJsonObject& members)
 
 CommandAnswer PageCommands::getMonitorStatus(const QJsonObject&)
 {
-    // The monitor mode needs the hot-key filter, which this window never runs.
-    return CommandAnswer::success("off");
+    DEVICE_FILTER* filter = host_.deviceFilter();
+    return CommandAnswer::success(filter && filter->mappingOn() ? "on" : "off");
+}
+
+bool PageCommands::toggleMonitor(DEVICE_FILTER& filter)
+{
+    filter.setMappingOn(!filter.mappingOn());
+    return filter.mappingOn();
 }
 
 CommandAnswer PageCommands::switchMonitor(const QJsonObject&)
 {
-    host_.showTip(QString::fromUtf8("精灵模式打开失败!"));
+    DEVICE_FILTER* filter = host_.deviceFilter();
+    if (!specialDeviceFlag_ || !filter) {
+        host_.showTip(QString::fromUtf8("精灵模式打开失败!"));
+        return CommandAnswer::failure("failed");
+    }
+    if (toggleMonitor(*filter)) {
+        host_.showTip(QString::fromUtf8("精灵模式已打开!"));
+        return CommandAnswer::success("success");
+    }
+    host_.showTip(QString::fromUtf8("精灵模式已关闭!"));
     return CommandAnswer::failure("failed");
 }
 

@@ -8,6 +8,9 @@
 #include "platform/desktop/file_dialog.h"
 #include "screen_images.h"
 
+class AudioData;
+class DEVICE_FILTER;
+
 #include <QJsonObject>
 #include <QSize>
 #include <QString>
@@ -49,6 +52,10 @@ public:
     virtual void updateFirmware(const QString& version, const QString& filePath) = 0;
     // The window the file dialogs are modal to.
     virtual QWidget* dialogParent() = 0;
+    // The music player, or null (the program as built holds none).
+    virtual AudioData* musicPlayer() = 0;
+    // The hot-key filter, or null unless the window's brand runs it.
+    virtual DEVICE_FILTER* deviceFilter() = 0;
 };
 
 class PageCommands {
@@ -93,7 +100,12 @@ private:
 
     CommandAnswer openUpdateExe(const QJsonObject& members);
     CommandAnswer setAutoRun(const QJsonObject& members);
-    CommandAnswer noMusicPlayer(const QJsonObject& members);
+    CommandAnswer openMP3Ex(const QJsonObject& members);
+    CommandAnswer rgbMusicPlay(const QJsonObject& members);
+    CommandAnswer playAudio(const QJsonObject& members);
+    CommandAnswer getMusicInfo(const QJsonObject& members);
+    // Runs the music event of "RGBMusicPlay" or "PlayAudio" on the player.
+    void musicEvent(AudioData& player, const QJsonObject& members);
     CommandAnswer showClient(const QJsonObject& members);
     CommandAnswer openUrl(const QJsonObject& members);
     CommandAnswer openView(const QJsonObject& members);
@@ -138,6 +150,8 @@ private:
     // folder the dialog showed last the next one's.
     rvl::FileDialogAnswer fileDialog(rvl::FileDialogRequest::Kind kind, const QString& title, const QString& name,
                                      const QString& filter);
+    // Flips the hot-key filter's mapping and returns its new state.
+    bool toggleMonitor(DEVICE_FILTER& filter);
 
     PageCommandHost& host_;
     QStringList allowedOrigins_;

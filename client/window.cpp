@@ -9,6 +9,8 @@
 #include "common/page_events.h"
 #include "device_functions/device_data_handler.h"
 #include "device_functions/device_functions.h"
+#include "device_filter.h"
+#include "platform/input_filter/evdev_stroke_source.h"
 #include "device_functions/update_firmware.h"
 #include "pop_widget.h"
 #include "screen_scale.h"
@@ -17,6 +19,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
@@ -82,8 +87,9 @@ Window::Window(QWidget* parent) : QWidget(parent), commands_(*this)
     createDeviceHandler();
     deviceFunctions_ = new DeviceFunctions();
     installEventFilter(this);
-    // The hot-key filter runs only for the brand "Velmora", which this window
-    // never has.
+    // Never true here: the brand was set to "Halvard" above.
+    if (brand_ == "Velmora")
+        startHotKeyFilter();
 
     if (QScreen* screen = primaryScreen()) {
         connect(screen, &QScreen::geometryChanged, this, &Window::onSettingChange);
@@ -96,6 +102,15 @@ Window::~Window()
     // No click on the icon reaches a window that is going.
     delete trayIcon_;
     trayIcon_ = nullptr;
+    stopMusicCapture();
+    // The filter gives the mice back before the program goes.
+    if (deviceFilter_)
+        deviceFilter_->stop();
+    if (filterThread_) {
+        filterThread_->quit();
+        filterThread_->wait();
+        delete filterThread_;
+    }
     if (ClientHandler* client = ClientHandler::current()) {
         if (client->dispatcher() == this)
             client->setDispatcher(nullptr);
@@ -293,6 +308,45 @@ void Window::updateFirmware(const QString& version, const QString& filePath)
         firmwareThread_ = thread;
 }
 
+void Window::startHotKeyFilter()
+{
+    if (deviceFilter_) {
+        deviceFilter_->stop();
+        deviceFilter_->deleteLater();
+        deviceFilter_ = nullptr;
+    }
+    if (filterThread_) {
+        filterThread_->quit();
+        filterThread_->wait();
+        delete filterThread_;
+    }
+    filterThread_ = new QThread();
+    deviceFilter_ = new DEVICE_FILTER(filterThread_, std::make_unique<rvl::EvdevStrokeSource>(), deviceFunctions_);
+    connect(filterThread_, SIGNAL(finished()), deviceFilter_, SLOT(deleteLater()));
+    filterThread_->start(QThread::InheritPriority);
+}
+
+void Window::stopMusicCapture()
+{
+    if (!capturing_)
+        return;
+    if (PageEventSink* sink = clientHandler())
+        sink->sendMusicData(QStringLiteral("StopMusic()"));
+    capturing_ = false;
+}
+
+QString Window::pcmData() const
+{
+    QJsonArray left;
+    QJsonArray right;
+    for (int value : leftChannel_)
+        left.append(value);
+    for (int value : rightChannel_)
+        right.append(value);
+    const QJsonObject data{{"LeftChannel", left}, {"RightChannel", right}};
+    return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Indented));
+}
+
 void Window::oncloseApp() { quitApplication(); }
 
 bool Window::eventFilter(QObject* watched, QEvent* event)
@@ -330,3 +384,5 @@ PopWidget* Window::currentPopup() const { return currentPopup_; }
 PopWidget* Window::activePopup() const { return activePopup_; }
 
 void Window::setActivePopup(PopWidget* popup) { activePopup_ = popup; }
+
+DEVICE_FILTER* Window::deviceFilter() { return deviceFilter_; }

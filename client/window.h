@@ -19,6 +19,10 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <array>
+
+class AudioData;
+class DEVICE_FILTER;
 class DeviceFunctions;
 class PopWidget;
 class QCefWebView;
@@ -28,6 +32,7 @@ class device_data_handler;
 
 class Window : public QWidget, public HostWindow, public PageRequestDispatcher, public PageCommandHost {
     Q_OBJECT
+    Q_PROPERTY(QString pcmData READ pcmData NOTIFY pcmDataChanged)
 public:
     explicit Window(QWidget* parent = nullptr);
     ~Window() override;
@@ -74,11 +79,25 @@ public:
     void quit() override;
     void updateFirmware(const QString& version, const QString& filePath) override;
     QWidget* dialogParent() override { return this; }
+    AudioData* musicPlayer() override { return musicPlayer_; }
+    DEVICE_FILTER* deviceFilter() override;
+
+    // Runs a new hot-key filter on a thread of its own, in place of the one
+    // running.
+    void startHotKeyFilter();
+    // Ends the loopback capture of the machine's sound, when it runs.
+    void stopMusicCapture();
+    // The captured spectrum for the page: {"LeftChannel": [...], "RightChannel": [...]}.
+    QString pcmData() const;
 
     QCefWebView* mainView() const { return mainView_; }
     device_map& devices() { return deviceMap_; }
     PopWidget* currentPopup() const;
     PopWidget* activePopup() const;
+
+signals:
+    void amplitudeChanged();
+    void pcmDataChanged();
 
 public slots:
     void oncloseApp();
@@ -111,4 +130,12 @@ private:
     // The thread of the update started last, while it runs.
     QPointer<QThread> firmwareThread_;
     PageCommands commands_;
+    // Null in the program as built: no build creates a music player.
+    AudioData* musicPlayer_ = nullptr;
+    // The loopback capture's spectrum; capture never starts on this platform.
+    std::array<int, 257> leftChannel_{};
+    std::array<int, 257> rightChannel_{};
+    bool capturing_ = false;
+    QThread* filterThread_ = nullptr;
+    QPointer<DEVICE_FILTER> deviceFilter_;
 };

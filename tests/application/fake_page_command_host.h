@@ -32,8 +32,12 @@ public:
         calls << "updateFirmware " + version + " " + filePath;
     }
     QWidget* dialogParent() override { return nullptr; }
+    AudioData* musicPlayer() override { return player; }
+    DEVICE_FILTER* deviceFilter() override { return filter; }
 
     DeviceMap scan;
+    AudioData* player = nullptr;
+    DEVICE_FILTER* filter = nullptr;
     float factor = 1.0f;
     QStringList calls;
 };

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Boots a small QEMU guest whose kernel has uhid, hid-generic and hidraw, runs
-# a test program in it and passes its result on.
+# Boots a small QEMU guest whose kernel has uhid, hid-generic and hidraw (or
+# the modules RAVELIN_GUEST_MODULES names), runs a test program in it and
+# passes its result on.
 #   run-guest.sh CACHE WORK PROGRAM [FILE...]
 # CACHE keeps the Debian kernel package between runs; WORK gets the initramfs
 # and the guest's console log. PROGRAM and each FILE (libraries it loads at run
@@ -38,15 +39,26 @@ if [ ! -f "$cache/kernel/.unpacked" ]; then
 fi
 flock -u 9
 vmlinuz=$(ls "$cache"/kernel/boot/vmlinuz-* | head -n 1)
-modules=$(ls -d "$cache"/kernel/lib/modules/*/kernel/drivers/hid)
+drivers=$(ls -d "$cache"/kernel/lib/modules/*/kernel/drivers)
+# The modules to load, in order: paths under drivers/, each followed by its
+# parameters; the HID stack unless RAVELIN_GUEST_MODULES names others.
+guest_modules=${RAVELIN_GUEST_MODULES:-"hid/hid.ko ignore_special_drivers=1 hid/uhid.ko hid/hid-generic.ko"}
 
-# The initramfs: busybox, the three modules, the program and its libraries.
+# The initramfs: busybox, the modules, the program and its libraries.
 root="$work/root"
 rm -rf "$root"
 mkdir -p "$root"/{bin,dev,proc,sys,tmp,modules}
 cp "$busybox" "$root/bin/busybox"
 for tool in sh mount insmod poweroff echo cat sleep ls; do ln -s busybox "$root/bin/$tool"; done
-cp "$modules/hid.ko" "$modules/uhid.ko" "$modules/hid-generic.ko" "$root/modules/"
+insmods=""
+for word in $guest_modules; do
+    case $word in
+        *.ko)
+            cp "$drivers/$word" "$root/modules/"
+            insmods="$insmods${insmods:+ && }insmod /modules/$(basename "$word")" ;;
+        *) insmods="$insmods $word" ;;
+    esac
+done
 copy() {
     mkdir -p "$root$(dirname "$1")"
     cp -L "$1" "$root$1"
@@ -62,9 +74,10 @@ cat > "$root/init" <<INIT
 mount -t proc proc /proc
 mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
-# hid-generic takes every device, also those (like 05ac:024f) that a driver
-# of their own would take on a full system; either leaves the hidraw node.
-insmod /modules/hid.ko ignore_special_drivers=1 && insmod /modules/uhid.ko && insmod /modules/hid-generic.ko
+# With the HID stack, hid-generic takes every device, also those (like
+# 05ac:024f) that a driver of their own would take on a full system; either
+# leaves the hidraw node.
+$insmods
 cd /tmp
 $program --gtest_color=no
 echo "GUEST-RESULT \$?"
