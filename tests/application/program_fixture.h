@@ -231,6 +231,35 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // The data of the property writes to index of the device at path, in order.
+    QStringList propertyWrites(const QString& path, int index) const
+    {
+        QStringList out;
+        for (const QString& line : journal().split('\n', Qt::SkipEmptyParts)) {
+            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (o.value("entry") == "dcWriteProperty" && o.value("index").toInt() == index
+                && o.value("path").toString() == path)
+                out << o.value("data").toString();
+        }
+        return out;
+    }
+
+    // Runs a script of user steps in the page.
+    static void act(DevToolsClient& page, const QString& steps)
+    {
+        page.evaluate("(function () {" + steps + "})()", QDeadlineTimer(10000));
+    }
+
+    // Waits until the change state next to a control reads confirmed.
+    static void expectConfirmed(DevToolsClient& page, const QString& stateId)
+    {
+        const QString state = QString("document.getElementById('%1')").arg(stateId);
+        EXPECT_EQ(waitInPage(page, state + ".dataset.state === 'done' && " + state + ".textContent",
+                             state + ".dataset.state + ' ' + " + state + ".textContent"),
+                  "Confirmed")
+            << stateId.toStdString();
+    }
+
     QByteArray scenario_;
     QTemporaryDir dir_;
     QString appFolder_ = QStringLiteral(RAVELIN_APP_DIR);

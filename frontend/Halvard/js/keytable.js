@@ -19,6 +19,17 @@ export class KeyTable {
         this.rows = root.elements('key');
         this.functionCode = functionCode;
         this.keyTasks = new Set(this.rows.filter((r) => r.has('ScanCode')).map((r) => r.get('Task')));
+        // The engine finds a name's code in the first row of that task, key
+        // or not; a key's own code is that of its key row.
+        this.firstCodes = new Map();
+        this.keyCodes = new Map();
+        for (const row of this.rows) {
+            const task = row.get('Task');
+            if (!this.firstCodes.has(task))
+                this.firstCodes.set(task, row.get('Code'));
+            if (row.has('ScanCode') && !this.keyCodes.has(task))
+                this.keyCodes.set(task, row.get('Code'));
+        }
     }
 
     static parse(text, functionCode = 'Code') {
@@ -60,6 +71,16 @@ export class KeyTable {
 
     hasKey(task) {
         return this.keyTasks.has(task);
+    }
+
+    // The code the engine finds for a name ('' for none).
+    code(task) {
+        return this.firstCodes.get(task) || '';
+    }
+
+    // A key's own code ('' for no key).
+    keyCode(task) {
+        return this.keyCodes.get(task) || '';
     }
 }
 
