@@ -11,7 +11,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
