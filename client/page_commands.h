@@ -46,12 +46,10 @@ public:
 
     explicit PageCommands(PageCommandHost& host) : host_(host) {}
 
-    // Pages that may send requests: scheme://host[:port] of each.
-    void setAllowedOrigins(const QStringList& origins) { allowedOrigins_ = origins; }
-
-    // Parses the request and runs its command; no answer for a foreign
-    // origin, text that is no JSON object or has no "FuncName".
-    CommandAnswer onJsMessage(const QString& request, const QString& origin);
+    // Parses the request and runs its command; no answer for text that is no
+    // JSON object or has no "FuncName". The browser host lets only the
+    // portal's pages send requests.
+    CommandAnswer onJsMessage(const QString& request);
     // Runs the first command of the table whose name equals funcName exactly.
     CommandAnswer dofunc(const QString& funcName, const QJsonObject& members);
 
@@ -93,6 +91,5 @@ private:
     CommandAnswer switchMonitor(const QJsonObject& members);
 
     PageCommandHost& host_;
-    QStringList allowedOrigins_;
     bool specialDeviceFlag_ = false;
 };

@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString kOrigin = "rvl://portal";
-
 // Records what the commands ask of the window.
 class FakeHost : public PageCommandHost {
 public:
@@ -70,8 +68,7 @@ TEST_P(PageCommandsTest, RequestGivesItsAnswerAndEffect)
     firstStartFlag = c.firstStart;
     rvl::RecordingLauncher launcher;
     PageCommands commands(host);
-    commands.setAllowedOrigins({kOrigin});
-    const CommandAnswer answer = commands.onJsMessage(QString::fromUtf8(c.request), kOrigin);
+    const CommandAnswer answer = commands.onJsMessage(QString::fromUtf8(c.request));
     EXPECT_EQ(answer.kind, c.answer.kind) << c.request;
     EXPECT_EQ(answer.text, c.answer.text) << c.request;
     EXPECT_EQ(host.calls, c.calls) << c.request;
@@ -155,19 +152,14 @@ TEST(PageCommandTableTest, ThirtyOneNamesInTableOrder)
     EXPECT_EQ(names.removeDuplicates(), 0);
 }
 
-// Requests from a page that the program did not serve get no answer.
-TEST(PageCommandOriginTest, ForeignPagesAreNotAnswered)
+// A request past the size limit is dropped before it is parsed.
+TEST(PageCommandIntakeTest, AnOversizedRequestGetsNoAnswer)
 {
     FakeHost host;
     PageCommands commands(host);
-    commands.setAllowedOrigins({kOrigin, "https://portal.example"});
-    const QString request = R"({"FuncName":"IsFirstStart"})";
-    EXPECT_EQ(commands.onJsMessage(request, kOrigin), CommandAnswer::success("0"));
-    EXPECT_EQ(commands.onJsMessage(request, "https://portal.example"), CommandAnswer::success("0"));
-    for (const char* origin : {"https://evil.example", "", "file://", "rvl://other"})
-        EXPECT_EQ(commands.onJsMessage(request, origin), CommandAnswer::none()) << origin;
     const QString huge = R"({"FuncName":"IsFirstStart","x":")" + QString(PageCommands::kMaxRequestBytes, 'a') + "\"}";
-    EXPECT_EQ(commands.onJsMessage(huge, kOrigin), CommandAnswer::none());
+    EXPECT_EQ(commands.onJsMessage(huge), CommandAnswer::none());
+    EXPECT_EQ(commands.onJsMessage(R"({"FuncName":"IsFirstStart"})"), CommandAnswer::success("0"));
 }
 
 // The monitor-capable device is noted from the last list only.

@@ -20,6 +20,38 @@ inline QString jsText(const QString& text)
     return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
+// A property keyboard of the simulated device library, as a scenario lists it,
+// and a lighting change for it, which the program writes to the device and
+// echoes to the page.
+const QByteArray kPropertyKeyboard = R"({"path":"\\\\?\\hid#vid_1956&pid_3010&mi_01&col02#k2",)"
+                                     R"("firmware":"QWT-GKC-V1.1.1 05","serial":"KB1","battery":100,"status":1})";
+const char* const kLightingRequest =
+    R"(<configuration Ver="K2.0" name="t"><key name="UsbId" value="QWT-GKC-V1.1.1"/>)"
+    R"(<light value="0" index="160" length="1"><mode index="0" name="Default" length="1" action="set">)"
+    R"(<key name="LightRGB" index="166" length="3" value="12ab34" action="set"/></mode></light></configuration>)";
+
+// Script for the page: sends the lighting change and resolves with the
+// device's echo once it reached the page ('no answer: ...' after 20 s):
+// through a function the script registers itself, or else through the
+// front-end's own, which lists it first among its device answers.
+inline QString lightingEchoScript(bool ownCallback)
+{
+    return QString(R"(new Promise(function (resolve) {
+            var xml = %1;
+            var list = document.getElementById('answerList');
+            setTimeout(function () { resolve('no answer: ' + (list ? list.textContent : '')); }, 20000);
+            if (%2) {
+                setMessageCallback('OnNotifySaveXml', function (a) { if (a[0] === xml) resolve(xml); });
+            } else {
+                new MutationObserver(function () {
+                    if (list.firstChild && list.firstChild.textContent === xml) resolve(xml);
+                }).observe(list, {childList: true});
+            }
+            ClientRequest({request: JSON.stringify({FuncName: 'NoticeModify', XmlConfigStr: xml})});
+        }))")
+        .arg(jsText(kLightingRequest), ownCallback ? "true" : "false");
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     // The scenario the program runs on; set before SetUp() runs.

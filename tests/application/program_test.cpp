@@ -9,14 +9,7 @@ const QByteArray kScenario = R"({"devices":[
   {"path":"\\\\?\\hid#vid_276d&pid_2238&mi_01&col02#m1","firmware":"QWT-GMC-V1.1.0 12","bluetooth":"5.0",
    "serial":"MS1","battery":76,"status":1},
   {"path":"\\\\?\\hid#vid_0c45&pid_8075&mi_00#k1"},
-  {"path":"\\\\?\\hid#vid_1956&pid_3010&mi_01&col02#k2","firmware":"QWT-GKC-V1.1.1 05","serial":"KB1",
-   "battery":100,"status":1}
-]})";
-
-const char* const kLightingRequest =
-    R"(<configuration Ver="K2.0" name="t"><key name="UsbId" value="QWT-GKC-V1.1.1"/>)"
-    R"(<light value="0" index="160" length="1"><mode index="0" name="Default" length="1" action="set">)"
-    R"(<key name="LightRGB" index="166" length="3" value="12ab34" action="set"/></mode></light></configuration>)";
+  )" + kPropertyKeyboard + "]}";
 
 class ProgramRunTest : public ProgramTest {
 protected:
@@ -45,17 +38,7 @@ TEST_F(ProgramRunTest, PageListsDevicesChangesLightingAndSecondInstanceHandsOver
     // A lighting change for a property device: written through the device
     // library, then echoed to the page's "OnNotifySaveXml" function, which
     // the front-end shows first in its answer list.
-    const QString echoed = page.evaluate(QString(R"(new Promise(function (resolve) {
-            var xml = %1;
-            var list = document.getElementById('answerList');
-            function check() {
-                if (list.firstChild && list.firstChild.textContent === xml) { resolve(xml); return true; }
-                return false;
-            }
-            new MutationObserver(check).observe(list, {childList: true});
-            setTimeout(function () { resolve('no answer: ' + list.textContent); }, 20000);
-            ClientRequest({request: JSON.stringify({FuncName: 'NoticeModify', XmlConfigStr: xml})});
-        }))").arg(jsText(kLightingRequest)), QDeadlineTimer(30000)).toString();
+    const QString echoed = page.evaluate(lightingEchoScript(false), QDeadlineTimer(30000)).toString();
     EXPECT_EQ(echoed, QString(kLightingRequest));
     EXPECT_TRUE(journal().contains(
         R"({"entry":"dcWriteProperty","path":"\\\\?\\hid#vid_1956&pid_3010&mi_01&col02#k2","index":166,"length":3,"data":"12ab34"})"))
