@@ -2,8 +2,13 @@
 
 #include "application/startup_state.h"
 #include "common/log_ring.h"
+#include "common/plain_file_name.h"
+#include "common/update_folder.h"
+#include "macro_profile_file.h"
 #include "platform/autostart.h"
+#include "platform/desktop/folder_opener.h"
 #include "platform/launcher.h"
+#include "update_package.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,9 +16,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QUrl>
 
 const QString PageCommands::specialDeviceVersion = QStringLiteral("PZO-ZEC-V1.5.0");
+
+const PageCommands::FileKind PageCommands::macroFile = {"导出", "OpenFileDialog", "macro(*.macro)", ".macro",
+                                                        "SaveCommand Success!"};
+const PageCommands::FileKind PageCommands::profileFile = {"SaveProfile", "LoadProfile", "profile(*.profile)",
+                                                          ".profile", "Saveprofile Success!"};
 
 // Table order decides which command a name runs. Rows without a member belong
 // to parts of the program that are not built yet: their requests get no
@@ -23,10 +34,10 @@ const PageCommands::Row PageCommands::table[31] = {
     {"SetAutoRun", &PageCommands::setAutoRun},
     {"SaveImageTemp", nullptr},
     {"ImageConvBin", nullptr},
-    {"ExecuteUpdateFirmware", nullptr},
+    {"ExecuteUpdateFirmware", &PageCommands::executeUpdateFirmware},
     {"GetPerformance", nullptr},
     {"ScreenImageDownload", nullptr},
-    {"OpenUpdateDirectory", nullptr},
+    {"OpenUpdateDirectory", &PageCommands::openUpdateDirectory},
     {"OpenMP3Ex", nullptr},
     {"RGBMusicPlay", &PageCommands::noMusicPlayer},
     {"PlayAudio", &PageCommands::noMusicPlayer},
@@ -36,11 +47,11 @@ const PageCommands::Row PageCommands::table[31] = {
     {"OpenView", &PageCommands::openView},
     {"CloseView", &PageCommands::closeView},
     {"CloseX", &PageCommands::closeX},
-    {"SaveCommand", nullptr},
-    {"LoadCommand", nullptr},
+    {"SaveCommand", &PageCommands::saveCommand},
+    {"LoadCommand", &PageCommands::loadCommand},
     {"OpenFileDialog", nullptr},
-    {"LoadProfile", nullptr},
-    {"SaveProfile", nullptr},
+    {"LoadProfile", &PageCommands::loadProfile},
+    {"SaveProfile", &PageCommands::saveProfile},
     {"NoticeMacoModify", nullptr},
     {"NoticeModify", &PageCommands::noticeModify},
     {"GetDevicesList", &PageCommands::getDevicesList},
@@ -49,7 +60,7 @@ const PageCommands::Row PageCommands::table[31] = {
     {"GetLocalConf", &PageCommands::getLocalConf},
     {"GetMonitorStatus", &PageCommands::getMonitorStatus},
     {"SwitchMonitor", &PageCommands::switchMonitor},
-    {"ExecuteUpdateClient", nullptr},
+    {"ExecuteUpdateClient", &PageCommands::executeUpdateClient},
 };
 
 QStringList PageCommands::commandNames()
@@ -228,4 +239,94 @@ CommandAnswer PageCommands::switchMonitor(const QJsonObject&)
 {
     host_.showTip(QString::fromUtf8("精灵模式打开失败!"));
     return CommandAnswer::failure("failed");
+}
+
+CommandAnswer PageCommands::executeUpdateFirmware(const QJsonObject& members)
+{
+    host_.updateFirmware(memberText(members, "Version"), memberText(members, "FilePath"));
+    return CommandAnswer::none();
+}
+
+namespace {
+
+// The package the page names: a path of the update folder unless absolute.
+QString packagePath(const QJsonObject& members)
+{
+    return QDir(updateFolder()).filePath(PageCommands::memberText(members, "FilePath"));
+}
+
+}  // namespace
+
+CommandAnswer PageCommands::executeUpdateClient(const QJsonObject& members)
+{
+    if (!update_package::readUpdatePackage(packagePath(members), updateFolder()))
+        return CommandAnswer::none();
+    // This platform knows no elevation verb: the updater runs as the user.
+    rvl::startDetached(appFolderPrefix + "Updater", {"--Upgrade"});
+    host_.quit();
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::openUpdateDirectory(const QJsonObject& members)
+{
+    update_package::readUpdatePackage(packagePath(members), updateFolder());
+    rvl::openFolder(updateFolder());
+    host_.quit();
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::saveCommand(const QJsonObject& members) { return saveFile(members, macroFile); }
+CommandAnswer PageCommands::loadCommand(const QJsonObject&) { return loadFile(macroFile); }
+CommandAnswer PageCommands::saveProfile(const QJsonObject& members) { return saveFile(members, profileFile); }
+CommandAnswer PageCommands::loadProfile(const QJsonObject&) { return loadFile(profileFile); }
+
+rvl::FileDialogAnswer PageCommands::fileDialog(rvl::FileDialogRequest::Kind kind, const QString& title,
+                                               const QString& name, const QString& filter)
+{
+    if (lastFolder_.isEmpty())
+        lastFolder_ = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    rvl::FileDialogRequest request;
+    request.kind = kind;
+    request.parent = host_.dialogParent();
+    request.title = title;
+    request.start = kind == rvl::FileDialogRequest::Save ? lastFolder_ + "/" + name : lastFolder_;
+    request.filter = filter;
+    const rvl::FileDialogAnswer answer = rvl::runFileDialog(request);
+    if (!answer.files.isEmpty() && !answer.files.first().isEmpty())
+        lastFolder_ = answer.folder;
+    return answer;
+}
+
+CommandAnswer PageCommands::saveFile(const QJsonObject& members, const FileKind& kind)
+{
+    if (!members.contains("CommandString"))
+        return CommandAnswer::none();
+    const QString text = memberText(members, "CommandString");
+    // The page's "name" only proposes the file's name, and only a plain one.
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    QString name = document.isObject() ? memberText(document.object(), "name") : QString();
+    if (!isPlainFileName(name))
+        name.clear();
+    const rvl::FileDialogAnswer answer =
+        fileDialog(rvl::FileDialogRequest::Save, QString::fromUtf8(kind.saveTitle), name, kind.filter);
+    if (answer.files.isEmpty() || answer.files.first().isEmpty())
+        return CommandAnswer::none();
+    const QString path = answer.files.first();
+    if (!macro_profile_file::write(path, text))
+        return CommandAnswer::failure("SaveCommand is failed!");
+    macro_profile_file::renameToExtension(path, kind.extension);
+    return CommandAnswer::success(kind.saved);
+}
+
+CommandAnswer PageCommands::loadFile(const FileKind& kind)
+{
+    const rvl::FileDialogAnswer answer =
+        fileDialog(rvl::FileDialogRequest::Open, QString::fromUtf8(kind.loadTitle), QString(), kind.filter);
+    if (answer.files.isEmpty() || answer.files.first().isEmpty())
+        return CommandAnswer::none();
+    const std::optional<QString> text = macro_profile_file::read(answer.files.first());
+    if (!text)
+        return CommandAnswer::failure("LoadCommand file failed!");
+    qDebug("%s", qUtf8Printable(*text));
+    return CommandAnswer::success(*text);
 }

@@ -4,6 +4,7 @@
 // window carries out what needs widgets or devices (PageCommandHost); what the
 // commands decide is here, so it can be driven without a browser.
 #include "device_functions/device_map.h"
+#include "platform/desktop/file_dialog.h"
 
 #include <QJsonObject>
 #include <QSize>
@@ -21,6 +22,8 @@ struct CommandAnswer {
     bool operator==(const CommandAnswer& o) const { return kind == o.kind && text == o.text; }
 };
 
+class QWidget;
+
 class PageCommandHost {
 public:
     virtual ~PageCommandHost() = default;
@@ -37,6 +40,10 @@ public:
     virtual void writeDevice(const QString& xml) = 0;
     virtual void showTip(const QString& text) = 0;
     virtual void quit() = 0;
+    // Starts a firmware update of the device with that key from the image file.
+    virtual void updateFirmware(const QString& version, const QString& filePath) = 0;
+    // The window the file dialogs are modal to.
+    virtual QWidget* dialogParent() = 0;
 };
 
 class PageCommands {
@@ -63,6 +70,8 @@ public:
     static QSize popupSize(const QString& width, const QString& height, float screenFactor);
 
     bool specialDeviceFlag() const { return specialDeviceFlag_; }
+    // The folder the next file dialog opens in; empty until the first one.
+    QString lastFolder() const { return lastFolder_; }
     // The firmware id whose presence allows the monitor mode.
     static const QString specialDeviceVersion;
 
@@ -89,7 +98,33 @@ private:
     CommandAnswer getLocalConf(const QJsonObject& members);
     CommandAnswer getMonitorStatus(const QJsonObject& members);
     CommandAnswer switchMonitor(const QJsonObject& members);
+    CommandAnswer executeUpdateFirmware(const QJsonObject& members);
+    CommandAnswer executeUpdateClient(const QJsonObject& members);
+    CommandAnswer openUpdateDirectory(const QJsonObject& members);
+    CommandAnswer saveCommand(const QJsonObject& members);
+    CommandAnswer loadCommand(const QJsonObject& members);
+    CommandAnswer saveProfile(const QJsonObject& members);
+    CommandAnswer loadProfile(const QJsonObject& members);
+
+    // What tells a macro file from a profile file.
+    struct FileKind {
+        const char* saveTitle;
+        const char* loadTitle;
+        const char* filter;
+        const char* extension;
+        const char* saved;  // the success answer of a save
+    };
+    static const FileKind macroFile;
+    static const FileKind profileFile;
+    CommandAnswer saveFile(const QJsonObject& members, const FileKind& kind);
+    CommandAnswer loadFile(const FileKind& kind);
+    // A dialog of the folder rule: opens in lastFolder (the Desktop at
+    // first), a save dialog proposing name there; a chosen file makes the
+    // folder the dialog showed last the next one's.
+    rvl::FileDialogAnswer fileDialog(rvl::FileDialogRequest::Kind kind, const QString& title, const QString& name,
+                                     const QString& filter);
 
     PageCommandHost& host_;
     bool specialDeviceFlag_ = false;
+    QString lastFolder_;
 };

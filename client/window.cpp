@@ -8,6 +8,7 @@
 #include "common/page_events.h"
 #include "device_functions/device_data_handler.h"
 #include "device_functions/device_functions.h"
+#include "device_functions/update_firmware.h"
 #include "pop_widget.h"
 #include "screen_scale.h"
 
@@ -103,6 +104,12 @@ Window::~Window()
     delete dataHandler_;
     delete dataHandlerThread_;
     delete deviceFunctions_;
+    // A device left half-written is worse than a late exit: a running update
+    // is waited for.
+    if (firmwareThread_) {
+        firmwareThread_->wait();
+        delete firmwareThread_.data();
+    }
 }
 
 float Window::dpiStep() const
@@ -235,6 +242,12 @@ void Window::showTip(const QString&)
 }
 
 void Window::quit() { quitApplication(); }
+
+void Window::updateFirmware(const QString& version, const QString& filePath)
+{
+    if (QThread* thread = update_firmware::start(version, filePath))
+        firmwareThread_ = thread;
+}
 
 void Window::oncloseApp() { quitApplication(); }
 

@@ -65,6 +65,8 @@ public:
     void writeDevice(const QString& xml) override;
     void showTip(const QString& text) override;
     void quit() override;
+    void updateFirmware(const QString& version, const QString& filePath) override;
+    QWidget* dialogParent() override { return this; }
 
     QCefWebView* mainView() const { return mainView_; }
     device_map& devices() { return deviceMap_; }
@@ -94,5 +96,7 @@ private:
     DeviceFunctions* deviceFunctions_ = nullptr;
     device_data_handler* dataHandler_ = nullptr;
     QThread* dataHandlerThread_ = nullptr;
+    // The thread of the update started last, while it runs.
+    QPointer<QThread> firmwareThread_;
     PageCommands commands_;
 };

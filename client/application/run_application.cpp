@@ -1,8 +1,11 @@
 #include "application/run_application.h"
 
 #include "application/application.h"
+#include "application/exit_signals.h"
+#include "application/shell_log.h"
 #include "cefclient/client_app.h"
 #include "cefclient/client_handler.h"
+#include "platform/desktop/file_dialog.h"
 #include "platform/launcher.h"
 #include "platform/sleep.h"
 #include "window.h"
@@ -40,13 +43,24 @@ int runApplication(int argc, char** argv)
 
     QCoreApplication::setOrganizationName("Ravelin");
     QCoreApplication::setApplicationName("Ravelin");
+    // Off unless a test of the running program asks for it.
+    rvl::installFileDialogsFromEnvironment();
     const QString cachePath = browserCachePath();
     if (!QFileInfo::exists(cachePath))
         firstStartFlag = true;
 
     int exitCode = 0;
+    bool endedBySignal = false;
     {
+        std::unique_ptr<ExitSignals> exitSignals;
         auto app = std::make_unique<Application>(argc, argv);
+        // Caught from the first moment the event loop can read them until the
+        // shut-down below is done, so a second signal cannot cut it short.
+        exitSignals = std::make_unique<ExitSignals>();
+        QObject::connect(exitSignals.get(), &ExitSignals::exitRequested, [](int signal) {
+            logLine(QString("Application Info: signal %1 received, quiting..").arg(signal));
+            quitApplication();
+        });
         configureProfile(QWebEngineProfile::defaultProfile(), cachePath);
         auto client = std::make_unique<ClientHandler>(true);
         if (!quitRequested) {
@@ -58,8 +72,12 @@ int runApplication(int argc, char** argv)
         app->destroyMainWindow();
         client.reset();
         app.reset();
+        endedBySignal = exitSignals->received() != 0;
     }
-    if (firstStartFlag) {
+    // A signal asks the program to end, as at log-out: starting it again would
+    // undo that.
+    if (firstStartFlag && !endedBySignal) {
+        logLine("Application Info: first run ended, starting it again..");
         rvl::sleepMs(2000);
         relaunchProgram();
     }

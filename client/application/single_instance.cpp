@@ -1,22 +1,18 @@
 #include "application/single_instance.h"
 
-#include "common/log_ring.h"
+#include "application/shell_log.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocalServer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-namespace {
+#include <cerrno>
 
-void logLine(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    logPrintf("%s\n", bytes.constData());
-    qInfo("%s", bytes.constData());
-}
-
-}  // namespace
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 SingleInstance::SingleInstance(QObject* parent)
     : QObject(parent), serverName_(defaultServerName()), server_(new QLocalServer(this))
@@ -30,6 +26,7 @@ SingleInstance::~SingleInstance()
 {
     clientSocket_.abort();
     server_->close();
+    unlockProbe();
 }
 
 QString SingleInstance::defaultServerName()
@@ -49,12 +46,44 @@ void SingleInstance::start()
     connect(&clientSocket_, &QLocalSocket::bytesWritten, this, &SingleInstance::socketWritten, Qt::UniqueConnection);
     connect(&clientSocket_, &QLocalSocket::readyRead, this, &SingleInstance::socketReading, Qt::UniqueConnection);
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::newInstanceConnected, Qt::UniqueConnection);
+    lockProbe();
     logLine(QString("Application Info: connecting local socket to %1..").arg(serverName_));
     clientSocket_.connectToServer(serverName_, QIODevice::ReadWrite);
 }
 
+void SingleInstance::lockProbe()
+{
+    if (probeLock_ >= 0)
+        return;
+    const QString path = serverName_ + ".lock";
+    probeLock_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int result = probeLock_ < 0 ? -1 : 0;
+    if (result == 0) {
+        // Another start holds it only for its own connect-or-listen.
+        while ((result = ::flock(probeLock_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+    }
+    if (result != 0) {
+        const int error = errno;
+        unlockProbe();
+        // No worse than before the lock: the start goes on unguarded.
+        logLine(QString("Application Error: cannot lock %1, error %2").arg(path).arg(error));
+    }
+}
+
+void SingleInstance::unlockProbe()
+{
+    if (probeLock_ < 0)
+        return;
+    // The file stays: removing it would let a later start lock a new file
+    // while a waiting one still locks the old.
+    ::close(probeLock_);
+    probeLock_ = -1;
+}
+
 void SingleInstance::socketConnected()
 {
+    unlockProbe();
     logLine("Application Info: socket connected, this is not the first application instance, sending show command..");
     waitingForReply_ = true;
     replyTimer_.start();
@@ -134,7 +163,9 @@ void SingleInstance::socketError(QLocalSocket::LocalSocketError error)
     if (error == QLocalSocket::ConnectionRefusedError)
         QLocalServer::removeServer(serverName_);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(serverName_)) {
+    const bool listening = server_->listen(serverName_);
+    unlockProbe();
+    if (!listening) {
         logLine(QString("Application Error: failed to start listening to %1 server, error %2")
                     .arg(serverName_)
                     .arg(server_->serverError()));

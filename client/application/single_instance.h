@@ -8,6 +8,11 @@
 // A socket file left by a crashed instance (nobody listening) is removed
 // before listening, and a later instance whose request is not answered within
 // the reply time-out gives up instead of waiting forever.
+//
+// Connect-or-listen runs under a lock on a file beside the socket, so that
+// of starts at the same moment exactly one serves: without it two starts can
+// both find no server and both listen, the later socket file replacing the
+// earlier one's.
 #include <QByteArray>
 #include <QList>
 #include <QLocalSocket>
@@ -55,6 +60,10 @@ private slots:
     void removeClients();
 
 private:
+    // Held from the connect until this instance serves or hands over.
+    void lockProbe();
+    void unlockProbe();
+
     struct Client {
         QLocalSocket* socket;
         QByteArray buffer;  // bytes not yet ended by ";"
@@ -67,4 +76,5 @@ private:
     QList<Client> clients_;
     bool waitingForReply_ = false;
     QTimer replyTimer_;
+    int probeLock_ = -1;  // the lock file's descriptor while the lock is held
 };

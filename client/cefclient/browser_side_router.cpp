@@ -159,9 +159,10 @@ void BrowserSideRouter::deliverEvent(int throughFrame, const QString& name, cons
 {
     if (!acceptedEventNames().contains(name))
         return;
-    const auto it = callbacks_.constFind(name);
-    if (it != callbacks_.constEnd())
-        emit pageEvent(throughFrame, it->frame, it->number, args);
+    // Sent also when nothing is registered for the name (registration 0):
+    // the page drops it, and what reaches each page stays visible on its wire.
+    const Registration owner = callbacks_.value(name);
+    emit pageEvent(throughFrame, owner.frame, owner.number, name, args);
 }
 
 void BrowserSideRouter::documentGone(int frameId)

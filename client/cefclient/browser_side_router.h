@@ -58,7 +58,8 @@ public:
     QJsonObject inbox() const { return QJsonObject(); }
 
     // One page event delivered through frame throughFrame: runs the
-    // registration in force for its name, if there is one.
+    // registration in force for its name, if there is one (numbers start
+    // at 1).
     void deliverEvent(int throughFrame, const QString& name, const QVariantList& args);
 
     // The event names a page can register for, in the order they are tested.
@@ -70,7 +71,8 @@ signals:
     // its conversion.
     void answered(int frameId, int queryId, const QString& text);
     void failed(int frameId, int queryId, int errorCode, const QString& text);
-    void pageEvent(int throughFrame, int ownerFrame, int registration, const QVariantList& args);
+    // registration 0: nothing is registered for the name.
+    void pageEvent(int throughFrame, int ownerFrame, int registration, const QString& name, const QVariantList& args);
 
 private:
     friend class RouterCallback;

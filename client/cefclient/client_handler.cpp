@@ -2,15 +2,22 @@
 
 #include "cefclient/browser_side_router.h"
 #include "cefclient/client_app.h"
+#include "cefclient/download_target.h"
 #include "cefclient/local_scheme_handler.h"
 #include "cefclient/resource_request_interceptor.h"
 #include "cefclient/window_test_handler.h"
 #include "common/log_ring.h"
+#include "common/update_folder.h"
+#include "platform/desktop/file_dialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QReadWriteLock>
+#include <QStandardPaths>
 #include <QThread>
 #include <QWebChannel>
+#include <QWebEngineDownloadItem>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -51,6 +58,7 @@ ClientHandler::ClientHandler(bool useViews, const QString& appFolder, QWebEngine
     interceptor_ = std::make_unique<ResourceRequestInterceptor>(settings_);
     profile_->setUrlRequestInterceptor(interceptor_.get());
     ClientApp::createRenderDelegates(profile_);
+    connect(profile_, &QWebEngineProfile::downloadRequested, this, &ClientHandler::OnBeforeDownload);
 
     {
         QWriteLocker live(&liveLock);
@@ -293,3 +301,47 @@ void ClientHandler::sendDownloadState(qint64 total, qint64 received, const QStri
     sendPageEvent(QStringLiteral("RefreshDownState"), {qint32(total), qint32(received), path}, false);
 }
 void ClientHandler::sendMusicData(const QString& text) { sendPageEvent(QStringLiteral("OnRGBMusicData"), {text}, false); }
+
+void ClientHandler::OnBeforeDownload(QWebEngineDownloadItem* download)
+{
+    const QString name = download_target::plainName(download->suggestedFileName());
+    QString path;
+    if (download_target::asksWhereToSave(name)) {
+        rvl::FileDialogRequest request;
+        request.kind = rvl::FileDialogRequest::Save;
+        request.parent = targetWindow();
+        request.start = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/') + name;
+        const rvl::FileDialogAnswer answer = rvl::runFileDialog(request);
+        if (answer.files.isEmpty() || answer.files.first().isEmpty()) {
+            download->cancel();
+            return;
+        }
+        path = answer.files.first();
+    } else {
+        // Update packages wait there for the page's update commands.
+        if (!ensureUpdateFolder())
+            logPrintf("the update folder %s cannot be made\n", qPrintable(updateFolder()));
+        path = download_target::freePath(QDir(updateFolder()).absolutePath(), name, downloadTargets_);
+    }
+    downloadTargets_.insert(path);
+    download->setDownloadDirectory(QFileInfo(path).path());
+    download->setDownloadFileName(QFileInfo(path).fileName());
+    // The end is reported once, by finished().
+    connect(download, &QWebEngineDownloadItem::downloadProgress, this, [this, download] {
+        if (!download->isFinished())
+            OnDownloadUpdated(download);
+    });
+    connect(download, &QWebEngineDownloadItem::finished, this, [this, download, path] {
+        downloadTargets_.remove(path);
+        OnDownloadUpdated(download);
+    });
+    download->accept();
+}
+
+void ClientHandler::OnDownloadUpdated(QWebEngineDownloadItem* download)
+{
+    const QString path = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+    sendDownloadState(download->totalBytes(), download->receivedBytes(), path);
+    if (download->state() == QWebEngineDownloadItem::DownloadCompleted)
+        sendDownloadState(100, 100, path);
+}

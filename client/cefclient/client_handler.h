@@ -23,6 +23,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -34,6 +35,7 @@
 #include <memory>
 #include <vector>
 
+class QWebEngineDownloadItem;
 class QWebEnginePage;
 class QWebEngineProfile;
 class BrowserSideRouter;
@@ -115,6 +117,14 @@ public:
     void OnFrameLoadEnd(quint64 pageSerial, int frameId, const QString& url);
     void OnFrameGone(quint64 pageSerial, int frameId);
 
+    // Downloads of every page of the profile. Decides where a download goes
+    // (download_target.h), asking through the file-dialog seam where the
+    // user chooses, and starts it; a cancelled dialog cancels it.
+    void OnBeforeDownload(QWebEngineDownloadItem* download);
+    // Reports a download to the page as "RefreshDownState" (total, received,
+    // full path); once it is complete a second time as (100, 100, path).
+    void OnDownloadUpdated(QWebEngineDownloadItem* download);
+
     // The URLs of the registered frames, in the order events go out.
     QStringList loadedFrameUrls() const;
 
@@ -169,4 +179,7 @@ private:
     QHash<quint64, QPointer<BrowserSideRouter>> routers_;
     quint64 nextPageSerial_ = 1;
     QHash<QString, QPair<int, QString>> failedRequests_;
+    // Targets of the downloads that run, so that two of one name get two
+    // files. Main thread only, like the download callbacks.
+    QSet<QString> downloadTargets_;
 };

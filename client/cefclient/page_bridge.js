@@ -221,9 +221,9 @@
 
         // One event delivered through one frame runs the registered function
         // once, in the document that registered it.
-        var onEvent = function (throughFrame, ownerFrame, registration, args) {
+        var onEvent = function (throughFrame, ownerFrame, registration, name, args) {
             sweep();
-            if (throughFrame !== 0 && !frameById(throughFrame))
+            if (registration <= 0 || (throughFrame !== 0 && !frameById(throughFrame)))
                 return;
             if (ownerFrame === 0)
                 runCallback(registration, args);

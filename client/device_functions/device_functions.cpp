@@ -99,8 +99,9 @@ bool DeviceFunctions::writeStartTr(const QString& deviceKey, const QString& inde
     const QVector<QStringView> items = packetItems(packet);
     unsigned char buffer[kTarnlinkBufferSize] = {};
     buffer[0] = static_cast<unsigned char>(packetItemToByte(items.value(0)));
-    // The library reads length bytes of the buffer: never let it read past it.
-    return dcWriteStartTr(path, buffer, std::min(decimal(length), kTarnlinkBufferSize), decimal(index));
+    // The library reads length bytes of the buffer: never let it read past
+    // it, nor hand it a negative count.
+    return dcWriteStartTr(path, buffer, std::clamp(decimal(length), 0, kTarnlinkBufferSize), decimal(index));
 }
 
 bool DeviceFunctions::clearProperty(const QString& deviceKey, int index, int length)

@@ -31,7 +31,7 @@ public:
                              const QString& length);
     bool writeHfdData(const QString& deviceKey, const QString& index, const QString& packet, const QString& length);
     // Starts or ends a block transfer: only item 0 is converted (into byte 0);
-    // length goes to the library unchecked but for a cap at the buffer's 2048.
+    // length goes to the library unchecked but held to 0..2048 (the buffer).
     bool writeStartTr(const QString& deviceKey, const QString& index, const QString& packet, const QString& length);
     // 2048 bytes of 0 through dcWriteProperty; refused above 2048. An unknown
     // key still calls the library, with an empty path.

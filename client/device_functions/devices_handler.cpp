@@ -108,8 +108,7 @@ bool devices_handler::Reset(const QString& path, int mode, int argument)
     if (!entries_.Reset)
         return false;
     QMutexLocker locker(&tarnlinkLock);
-    return entries_.Reset(pathText(path), static_cast<unsigned char>(mode & 0xFF),
-                          static_cast<unsigned char>(argument & 0xFF)) != 0;
+    return entries_.Reset(pathText(path), mode & 0xFF, argument & 0xFF) != 0;
 }
 
 void devices_handler::enterBootLoader(const QString& path)
@@ -139,7 +138,7 @@ bool writeCopy(Entry entry, const QString& path, const unsigned char* buffer, in
     unsigned char copy[kTarnlinkBufferSize];
     std::memcpy(copy, buffer, sizeof copy);
     QMutexLocker locker(&devices_handler::tarnlinkLock);
-    return entry(pathText(path), copy, static_cast<unsigned char>(index & 0xFF), length) != 0;
+    return entry(pathText(path), copy, index & 0xFF, length) != 0;
 }
 
 template <typename Entry>
@@ -149,7 +148,7 @@ TarnlinkBuffer readCleared(Entry entry, const QString& path, int length, int ind
     if (!entry)
         return buffer;
     QMutexLocker locker(&devices_handler::tarnlinkLock);
-    entry(pathText(path), buffer.data(), static_cast<unsigned char>(index & 0xFF), length);
+    entry(pathText(path), buffer.data(), index & 0xFF, length);
     return buffer;
 }
 

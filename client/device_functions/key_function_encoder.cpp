@@ -61,11 +61,27 @@ QString device_data_handler::keyFunctionPacket(const QString& deviceKey, const Q
         kind == QLatin1String("MEDIA"))
         return keyCode(value);
     if (kind == QLatin1String("HOTKEY") || kind == QLatin1String("KEYBOARD")) {
-        QStringList codes;
-        for (const QString& part : value.split(QLatin1Char('+'), kSkip)) {
-            const QString task = leftModifierTask(part);
-            codes << keyCode(task == part ? part.toUpper() : task);
+        // The tables file most keys in upper case ("LCTRL", "ENTER"), but
+        // some as the page writes them ("Num 7", "Enter" in D3.0), so a name
+        // that finds nothing upper-cased is looked up as written.
+        auto comboCode = [this](const QString& name) {
+            const QString modifier = leftModifierTask(name);
+            if (modifier != name) return keyCode(modifier);
+            const QString code = keyCode(name.toUpper());
+            return code.isEmpty() ? keyCode(name) : code;
+        };
+        // A name may hold a "+" of its own ("+", "Num +"): a value ending in
+        // "+" ends in such a name, the last name with that "+" when the table
+        // has it, else the "+" key itself.
+        QStringList names = value.split(QLatin1Char('+'), kSkip);
+        if (value.endsWith(QLatin1Char('+'))) {
+            if (!names.isEmpty() && !comboCode(names.last() + QLatin1Char('+')).isEmpty())
+                names.last() += QLatin1Char('+');
+            else
+                names << QStringLiteral("+");
         }
+        QStringList codes;
+        for (const QString& name : names) codes << comboCode(name);
         return comboKeyPacket(codes.join(QLatin1Char(',')));
     }
     if (kind == QLatin1String("MACRO")) return encodeMacroEvents(deviceKey, readMacroEvents(value));

@@ -118,6 +118,11 @@ void property_applier::run(const QString& request)
     for (const Step& step : steps) {
         for (const Candidate& candidate : scopes[step.where]) {
             if ((!step.name || sameText(candidate.name, step.name)) && sameText(candidate.action, step.action)) {
+                // A key without any index is no device property (the
+                // templates' "Power"): the generic key steps pick it as the
+                // path does and have nothing to write for it.
+                if (step.where == topKey && !step.name && !candidate.node.attribute("index"))
+                    break;
                 if ((this->*step.branch)(candidate.node) == after::ends)
                     return;
                 break;

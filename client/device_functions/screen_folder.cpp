@@ -1,5 +1,7 @@
 #include "device_functions/screen_folder.h"
 
+#include "common/plain_file_name.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -29,11 +31,12 @@ void setScreenFolder(const QString& folder)
 
 bool isPlainScreenFileName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (!isPlainFileName(name))
         return false;
-    static const QString forbidden = QStringLiteral("/\\:\"'&=%");
+    // The name also goes into the converter's parameter text.
+    static const QString forbidden = QStringLiteral("\"'&=%");
     for (const QChar c : name) {
-        if (c.isSpace() || c.category() == QChar::Other_Control || forbidden.contains(c))
+        if (c.isSpace() || forbidden.contains(c))
             return false;
     }
     return true;

@@ -9,9 +9,9 @@ QString screenFolder();
 // Replaces the screen folder (tests); an empty text puts the default back.
 void setScreenFolder(const QString& folder);
 
-// A name the page may use for a file of the screen folder: not empty, not
-// "." or "..", and free of path separators, drive colons, quotes, blanks and
-// the converter's parameter characters.
+// A name the page may use for a file of the screen folder: a plain file name
+// (common/plain_file_name.h) that also holds no quotes, blanks or the
+// converter's parameter characters.
 bool isPlainScreenFileName(const QString& name);
 
 // The path of the file that an element's value names relative to the

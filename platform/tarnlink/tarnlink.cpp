@@ -34,6 +34,7 @@ struct SimDevice {
     bool erased = false;
     std::map<int, Bytes> stored;  // written property and block values by index
     Bytes rom;
+    int romWritten = 0;  // end of the furthest chunk written since the last erase
 };
 
 struct FailRule {
@@ -226,8 +227,7 @@ struct Call {
 
 int clampedLength(int length) { return std::min(std::max(length, 0), rvl::kTarnlinkBufferSize); }
 
-int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, unsigned char index, int length,
-                bool store)
+int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, int index, int length, bool store)
 {
     Call call;
     const QString path = fromPath(rawPath);
@@ -245,7 +245,7 @@ int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffe
     return 1;
 }
 
-int readBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, unsigned char index, int length,
+int readBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, int index, int length,
                int valueOffset)
 {
     Call call;
@@ -349,7 +349,7 @@ RVLSIM_EXPORT int TARNLINK_CALL dcWriteAddress(const char16_t* path, unsigned ch
 #endif
 
 #ifndef RVLSIM_OMIT_dcWriteDeviceProperty
-RVLSIM_EXPORT int TARNLINK_CALL dcWriteDeviceProperty(const char16_t* path, unsigned char*, unsigned char, int)
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteDeviceProperty(const char16_t* path, unsigned char*, int, int)
 {
     return unusedEntry("dcWriteDeviceProperty", path);
 }
@@ -396,7 +396,7 @@ RVLSIM_EXPORT int TARNLINK_CALL dcDeviceExist(const char16_t* id, unsigned char*
 #endif
 
 #ifndef RVLSIM_OMIT_Reset
-RVLSIM_EXPORT int TARNLINK_CALL Reset(const char16_t* rawPath, unsigned char mode, unsigned char argument)
+RVLSIM_EXPORT int TARNLINK_CALL Reset(const char16_t* rawPath, int mode, int argument)
 {
     Call call;
     const QString path = fromPath(rawPath);
@@ -409,6 +409,8 @@ RVLSIM_EXPORT int TARNLINK_CALL Reset(const char16_t* rawPath, unsigned char mod
     if (mode == 1) {
         device->inBootLoader = true;
         device->erased = false;
+    } else if (mode == 2) {
+        device->stored.clear();  // back to the factory settings
     }
     return 1;
 }
@@ -427,24 +429,21 @@ RVLSIM_EXPORT int TARNLINK_CALL dcNotifyDevice(const char16_t* rawPath, unsigned
 #endif
 
 #ifndef RVLSIM_OMIT_dcReadProperty
-RVLSIM_EXPORT int TARNLINK_CALL dcReadProperty(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                               int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcReadProperty(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return readBuffer("dcReadProperty", path, buffer, index, length, kPropertyValueOffset);
 }
 #endif
 
 #ifndef RVLSIM_OMIT_dcReadHFDData
-RVLSIM_EXPORT int TARNLINK_CALL dcReadHFDData(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                              int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcReadHFDData(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return readBuffer("dcReadHFDData", path, buffer, index, length, 0);
 }
 #endif
 
 #ifndef RVLSIM_OMIT_dcWriteProperty
-RVLSIM_EXPORT int TARNLINK_CALL dcWriteProperty(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                                int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteProperty(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return writeBuffer("dcWriteProperty", path, buffer, index, length, true);
 }
@@ -452,23 +451,21 @@ RVLSIM_EXPORT int TARNLINK_CALL dcWriteProperty(const char16_t* path, unsigned c
 
 #ifndef RVLSIM_OMIT_dcWritePropertyForVDR
 RVLSIM_EXPORT int TARNLINK_CALL dcWritePropertyForVDR(const char16_t* path, unsigned char* buffer,
-                                                      unsigned char index, int length)
+                                                      int index, int length)
 {
     return writeBuffer("dcWritePropertyForVDR", path, buffer, index, length, true);
 }
 #endif
 
 #ifndef RVLSIM_OMIT_dcWriteStartTr
-RVLSIM_EXPORT int TARNLINK_CALL dcWriteStartTr(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                               int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteStartTr(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return writeBuffer("dcWriteStartTr", path, buffer, index, length, false);
 }
 #endif
 
 #ifndef RVLSIM_OMIT_dcWriteHFDData
-RVLSIM_EXPORT int TARNLINK_CALL dcWriteHFDData(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                               int length)
+RVLSIM_EXPORT int TARNLINK_CALL dcWriteHFDData(const char16_t* path, unsigned char* buffer, int index, int length)
 {
     return writeBuffer("dcWriteHFDData", path, buffer, index, length, true);
 }
@@ -484,6 +481,7 @@ RVLSIM_EXPORT int TARNLINK_CALL dcEraseRom(const char16_t* rawPath)
     if (failsLocked("dcEraseRom") || !device)
         return 1;
     device->rom.assign(kRomSize, 0);
+    device->romWritten = 0;
     device->erased = true;
     return 0;
 }
@@ -505,6 +503,7 @@ RVLSIM_EXPORT int TARNLINK_CALL dcWriteRom(const char16_t* rawPath, unsigned cha
     if (length < 0 || length > rvl::kTarnlinkBufferSize || offset < 0 || offset > kRomSize - length)
         return 0;
     std::copy(buffer, buffer + length, device->rom.begin() + offset);
+    device->romWritten = std::max(device->romWritten, offset + length);
     return 1;
 }
 #endif
@@ -565,6 +564,21 @@ RVLSIM_EXPORT int rvlsim_reload(void)
     overlapCount = 0;
     probeSpins = 0;
     return int(devices.size());
+}
+
+RVLSIM_EXPORT int rvlsim_rom(const char16_t* bootPath, unsigned char* out, int size)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    ensureLoadedLocked();
+    const QString path = fromPath(bootPath);
+    for (const SimDevice& device : devices) {
+        if (device.bootPath.compare(path, Qt::CaseInsensitive) != 0)
+            continue;
+        if (out && size > 0)
+            std::copy(device.rom.begin(), device.rom.begin() + std::min(size, device.romWritten), out);
+        return device.romWritten;
+    }
+    return -1;
 }
 
 RVLSIM_EXPORT void rvlsim_fail(const char* entry, int nth)

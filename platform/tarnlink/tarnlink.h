@@ -65,23 +65,21 @@ typedef int(TARNLINK_CALL* dcWriteRomFn)(const char16_t* path, unsigned char* bu
 typedef int(TARNLINK_CALL* UpdateVersionFn)(const char16_t* path, int mode, int argument);
 typedef int(TARNLINK_CALL* dcDeviceExistFn)(const char16_t* id, unsigned char* out);
 typedef int(TARNLINK_CALL* dcDevicesFn)(unsigned char* table, unsigned char* filter);
-typedef int(TARNLINK_CALL* ResetFn)(const char16_t* path, unsigned char mode, unsigned char argument);
+typedef int(TARNLINK_CALL* ResetFn)(const char16_t* path, int mode, int argument);
 typedef int(TARNLINK_CALL* dcNotifyDeviceFn)(const char16_t* path, unsigned char* data, int value);
 typedef int(TARNLINK_CALL* dcReadAddressFn)(const char16_t* path, unsigned char* buffer, int address, int length);
 typedef int(TARNLINK_CALL* dcWriteAddressFn)(const char16_t* path, unsigned char* buffer, int address, int length);
-typedef int(TARNLINK_CALL* dcReadPropertyFn)(const char16_t* path, unsigned char* buffer, unsigned char index, int length);
-typedef int(TARNLINK_CALL* dcWritePropertyFn)(const char16_t* path, unsigned char* buffer, unsigned char index, int length);
-typedef int(TARNLINK_CALL* dcWritePropertyForVDRFn)(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                                    int length);
-typedef int(TARNLINK_CALL* dcWriteStartTrFn)(const char16_t* path, unsigned char* buffer, unsigned char index, int length);
-typedef int(TARNLINK_CALL* dcWriteHFDDataFn)(const char16_t* path, unsigned char* buffer, unsigned char index, int length);
-typedef int(TARNLINK_CALL* dcReadHFDDataFn)(const char16_t* path, unsigned char* buffer, unsigned char index, int length);
+typedef int(TARNLINK_CALL* dcReadPropertyFn)(const char16_t* path, unsigned char* buffer, int index, int length);
+typedef int(TARNLINK_CALL* dcWritePropertyFn)(const char16_t* path, unsigned char* buffer, int index, int length);
+typedef int(TARNLINK_CALL* dcWritePropertyForVDRFn)(const char16_t* path, unsigned char* buffer, int index, int length);
+typedef int(TARNLINK_CALL* dcWriteStartTrFn)(const char16_t* path, unsigned char* buffer, int index, int length);
+typedef int(TARNLINK_CALL* dcWriteHFDDataFn)(const char16_t* path, unsigned char* buffer, int index, int length);
+typedef int(TARNLINK_CALL* dcReadHFDDataFn)(const char16_t* path, unsigned char* buffer, int index, int length);
 typedef int(TARNLINK_CALL* BootLoaderFn)(const char16_t* path);
 typedef int(TARNLINK_CALL* FinishUpdateRomFn)(const char16_t* path);
 typedef int(TARNLINK_CALL* CheckRomFn)(const char16_t* path, int length, uint32_t check);
 typedef int(TARNLINK_CALL* dcEraseRomFn)(const char16_t* path);
-typedef int(TARNLINK_CALL* dcWriteDevicePropertyFn)(const char16_t* path, unsigned char* buffer, unsigned char index,
-                                                    int length);
+typedef int(TARNLINK_CALL* dcWriteDevicePropertyFn)(const char16_t* path, unsigned char* buffer, int index, int length);
 }
 
 // The 23 export names in the binding's order.

@@ -15,9 +15,13 @@
 // - Reset(path, 1, 0) moves the device into its boot loader; dcDeviceExist
 //   (u"Vid_258a&Pid_ff12", out) then answers 1 and writes the boot-loader path
 //   (UTF-16LE, NUL-terminated, at most 249 code units) into the 500 bytes.
-//   Reset(path, 2, 0) and UpdateVersion(path, 2, 17) answer 1 for a known path.
+//   Reset(path, 2, 0) and UpdateVersion(path, 2, 17) answer 1 for a known path;
+//   Reset(path, 2, ...) also forgets the device's written values, so reads
+//   answer the scenario's presets again.
 // - dcEraseRom(boot-loader path) answers 0 (erased) and clears the image;
-//   dcWriteRom answers 1 per chunk that fits the image at its offset;
+//   dcWriteRom answers 1 per chunk that fits the 66,936-byte image at its
+//   offset, once the device was erased in its boot loader (rvlsim_rom reads
+//   the image back);
 //   CheckRom(path, length, check) answers 1 when the 32-bit sum of the image
 //   bytes 0..length-1 equals check, 0 when it differs and -1 when path is no
 //   boot loader; FinishUpdateRom takes the device out of its boot loader.
@@ -52,6 +56,11 @@ int rvlsim_overlaps(void);
 // When on, the write entries overwrite the buffer they were handed with 0xEE
 // after storing it, as a library using it for its own scratch space would.
 void rvlsim_scribble(int on);
+// The firmware image written through the boot-loader path (any letter case)
+// since its last erase: copies at most size bytes of it into out and returns
+// its length (the end of the furthest chunk written), or -1 when no device
+// has that boot-loader path. The image stays after FinishUpdateRom.
+int rvlsim_rom(const char16_t* bootPath, unsigned char* out, int size);
 // The call log: number of lines, and line i copied NUL-terminated into out
 // (at most size - 1 bytes); returns its full length or -1 for no such line.
 int rvlsim_log_count(void);
@@ -67,3 +76,4 @@ typedef void (*rvlsim_scribbleFn)(int);
 typedef int (*rvlsim_log_countFn)(void);
 typedef int (*rvlsim_log_lineFn)(int, char*, int);
 typedef void (*rvlsim_log_clearFn)(void);
+typedef int (*rvlsim_romFn)(const char16_t*, unsigned char*, int);

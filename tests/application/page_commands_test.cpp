@@ -1,4 +1,5 @@
 #include "application/startup_state.h"
+#include "fake_page_command_host.h"
 #include "page_commands.h"
 #include "platform/autostart.h"
 #include "platform/launcher.h"
@@ -13,31 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// Records what the commands ask of the window.
-class FakeHost : public PageCommandHost {
-public:
-    DeviceMap refreshDevices() override
-    {
-        calls << "refreshDevices";
-        return scan;
-    }
-    void showClient() override { calls << "showClient"; }
-    void closeMainWindow() override { calls << "closeMainWindow"; }
-    void openView(const QString& url, int width, int height) override
-    {
-        calls << QString("openView %1 %2x%3").arg(url).arg(width).arg(height);
-    }
-    void closeView() override { calls << "closeView"; }
-    float screenFactor() const override { return factor; }
-    void writeDevice(const QString& xml) override { calls << "writeDevice " + xml; }
-    void showTip(const QString& text) override { calls << "showTip " + text; }
-    void quit() override { calls << "quit"; }
-
-    DeviceMap scan;
-    float factor = 1.0f;
-    QStringList calls;
-};
 
 const DeviceMap kTwoDevices{
     {"QWT-GMC-V1.1.0", QJsonObject{{"Version", "QWT-GMC-V1.1.0"}, {"DevicePath", "p2"}, {"Sn", "7"}}},
@@ -88,9 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{R"({"FuncName":"getdeviceslist"})", false, kNone, {}},
         CommandCase{R"({"FuncName":"NoSuchCommand"})", false, kNone, {}},
         // Commands whose parts are not built: absent, never faked.
-        CommandCase{R"({"FuncName":"SaveCommand","CommandString":"x"})", false, kNone, {}},
+        CommandCase{R"({"FuncName":"SaveImageTemp","ImageName":"x"})", false, kNone, {}},
         CommandCase{R"({"FuncName":"GetPerformance"})", false, kNone, {}},
-        CommandCase{R"({"FuncName":"ExecuteUpdateClient","FilePath":"a"})", false, kNone, {}},
+        // A package that is not there: nothing starts, the program stays.
+        CommandCase{R"({"FuncName":"ExecuteUpdateClient","FilePath":"no-such.pkg"})", false, kNone, {}},
+        CommandCase{R"({"FuncName":"ExecuteUpdateFirmware","Version":"QWT-GMC-V1.1.0","FilePath":"fw.bin"})", false,
+                    kNone, {"updateFirmware QWT-GMC-V1.1.0 fw.bin"}},
         // No music player: the music commands do nothing.
         CommandCase{R"({"FuncName":"PlayAudio","Event":"PauseMusic"})", false, kNone, {}},
         CommandCase{R"({"FuncName":"GetMusicInfo"})", false, kNone, {}},

@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 // The text as a JavaScript string literal.
 inline QString jsText(const QString& text)
@@ -30,26 +33,17 @@ const char* const kLightingRequest =
     R"(<light value="0" index="160" length="1"><mode index="0" name="Default" length="1" action="set">)"
     R"(<key name="LightRGB" index="166" length="3" value="12ab34" action="set"/></mode></light></configuration>)";
 
-// Script for the page: sends the lighting change and resolves with the
-// device's echo once it reached the page ('no answer: ...' after 20 s):
-// through a function the script registers itself, or else through the
-// front-end's own, which lists it first among its device answers.
-inline QString lightingEchoScript(bool ownCallback)
+// Script for a page that has registered nothing for "OnNotifySaveXml": it
+// does so, sends the lighting change and resolves with the device's echo once
+// that reached the page ('no answer' after 20 s).
+inline QString lightingEchoScript()
 {
     return QString(R"(new Promise(function (resolve) {
             var xml = %1;
-            var list = document.getElementById('answerList');
-            setTimeout(function () { resolve('no answer: ' + (list ? list.textContent : '')); }, 20000);
-            if (%2) {
-                setMessageCallback('OnNotifySaveXml', function (a) { if (a[0] === xml) resolve(xml); });
-            } else {
-                new MutationObserver(function () {
-                    if (list.firstChild && list.firstChild.textContent === xml) resolve(xml);
-                }).observe(list, {childList: true});
-            }
+            setTimeout(function () { resolve('no answer'); }, 20000);
+            setMessageCallback('OnNotifySaveXml', function (a) { if (a[0] === xml) resolve(xml); });
             ClientRequest({request: JSON.stringify({FuncName: 'NoticeModify', XmlConfigStr: xml})});
-        }))")
-        .arg(jsText(kLightingRequest), ownCallback ? "true" : "false");
+        }))").arg(jsText(kLightingRequest));
 }
 
 class ProgramTest : public ::testing::Test {
@@ -93,28 +87,21 @@ protected:
             env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QString("127.0.0.1:%1").arg(port_));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(RAVELIN_APP_DIR "/Ravelin", QStringList());
+        process.start(appFolder_ + "/Ravelin", QStringList());
         ASSERT_TRUE(process.waitForStarted(10000)) << "the program did not start";
     }
 
-    // The debugger address of the start page once the program lists it.
-    QUrl pageSocket(QDeadlineTimer deadline)
+    // Connects page to the program's page whose URL ends with urlEnd once the
+    // program lists it and the page API is there; false (with the program's
+    // output as the failure message) when that does not happen.
+    ::testing::AssertionResult connectToPage(DevToolsClient& page, const QString& urlEnd)
     {
         // Paced by the program itself: a pause ends early only if it ends.
-        return DevToolsClient::findPage(
-            port_, "/client.html", deadline, [this] { return first_.state() == QProcess::Running; },
+        const QUrl socket = DevToolsClient::findPage(
+            port_, urlEnd, QDeadlineTimer(60000), [this] { return first_.state() == QProcess::Running; },
             [this] { first_.waitForFinished(200); });
-    }
-
-    // Starts the first instance with the debugging port and connects page to
-    // its start page once the page API is there; false (with the program's
-    // output as the failure message) when that does not happen.
-    ::testing::AssertionResult startAndConnect(DevToolsClient& page)
-    {
-        start(first_, true);
-        const QUrl socket = pageSocket(QDeadlineTimer(60000));
         if (!socket.isValid())
-            return ::testing::AssertionFailure() << "no start page; program output:\n"
+            return ::testing::AssertionFailure() << "no page " << urlEnd.toStdString() << "; program output:\n"
                                                  << first_.readAll().toStdString();
         if (!page.connectTo(socket, QDeadlineTimer(10000)))
             return ::testing::AssertionFailure() << "cannot connect to " << socket.toString().toStdString();
@@ -129,6 +116,116 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Starts the first instance with the debugging port and connects page to
+    // its start page.
+    ::testing::AssertionResult startAndConnect(DevToolsClient& page)
+    {
+        start(first_, true);
+        return connectToPage(page, "/client.html");
+    }
+
+    // Polls a script condition in the page until it gives a true value
+    // (returned as text) or ms pass ("timed out: " and the diagnostic
+    // expression's value).
+    static QString waitInPage(DevToolsClient& page, const QString& condition, const QString& diagnostic, int ms = 20000)
+    {
+        return page.evaluate(QString(R"(new Promise(function (resolve) {
+                var start = Date.now();
+                (function poll() {
+                    var value = null;
+                    try { value = (%1); } catch (e) { value = null; }
+                    if (value) { resolve(String(value)); return; }
+                    if (Date.now() - start > %3) {
+                        var why = '';
+                        try { why = String(%2); } catch (e) { why = String(e); }
+                        resolve('timed out: ' + why);
+                        return;
+                    }
+                    setTimeout(poll, 50);
+                })();
+            }))").arg(condition, diagnostic).arg(ms), QDeadlineTimer(ms + 10000)).toString();
+    }
+
+    // Runs the program from a folder of the test's own, "app": the program,
+    // its device library and theme.pak are linked (else copied) there, so
+    // that what the program writes into its application folder (update/) and
+    // the programs it starts from there are the test's alone.
+    ::testing::AssertionResult usePrivateAppFolder()
+    {
+        const QDir app(dir_.filePath("app"));
+        if (!app.mkpath("."))
+            return ::testing::AssertionFailure() << "cannot make " << app.path().toStdString();
+        for (const char* name : {"Ravelin", "libTarnlink.so", "theme.pak"}) {
+            const QString from = QStringLiteral(RAVELIN_APP_DIR "/") + name;
+            const QString to = app.filePath(name);
+            // A hard link, not a symbolic one: the program takes its folder
+            // from the path it was started by.
+            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0
+                && !QFile::copy(from, to))
+                return ::testing::AssertionFailure() << "cannot put " << name << " into " << app.path().toStdString();
+        }
+        appFolder_ = app.path();
+        return ::testing::AssertionSuccess();
+    }
+    QString appFolder() const { return appFolder_; }
+
+    // From now on the page keeps each page event its top frame receives in
+    // window.__events as [name, arguments], whatever page functions the
+    // front-end registered: the channel's messages are read on their way in.
+    static bool spyOnPageEvents(DevToolsClient& page)
+    {
+        return page.evaluate(R"((function () {
+                window.__events = [];
+                var wire = qt.webChannelTransport;
+                var next = wire.onmessage;
+                wire.onmessage = function (message) {
+                    try {
+                        var m = JSON.parse(message.data);
+                        // A signal with (frame, owner frame, registration, name,
+                        // arguments): a page event, once through the top frame.
+                        if (m.type === 1 && m.object === 'ravelinBridge' && m.args && m.args.length === 5
+                                && m.args[0] === 0)
+                            window.__events.push([m.args[3], m.args[4]]);
+                    } catch (e) {
+                    }
+                    next(message);
+                };
+                return 'spying';
+            })())", QDeadlineTimer(10000)).toString() == "spying";
+    }
+
+    // Waits until the page has received an event of that name whose
+    // arguments' JSON text satisfies the JavaScript condition on `a` (a text),
+    // then gives the JSON texts of all the events of that name so far; empty
+    // when none came before the deadline.
+    static QStringList waitForPageEvent(DevToolsClient& page, const QString& name, const QString& condition,
+                                        int timeoutMs)
+    {
+        const QJsonValue value = page.evaluate(QString(R"(new Promise(function (resolve) {
+                var until = Date.now() + %3;
+                (function look() {
+                    var seen = window.__events.filter(function (e) { return e[0] === %1; })
+                                              .map(function (e) { return JSON.stringify(e[1]); });
+                    if (seen.some(function (a) { return %2; }) || Date.now() > until) resolve(seen);
+                    else setTimeout(look, 50);
+                })();
+            }))").arg(jsText(name), condition).arg(timeoutMs), QDeadlineTimer(timeoutMs + 10000));
+        QStringList seen;
+        for (const QJsonValue& v : value.toArray())
+            seen << v.toString();
+        return seen;
+    }
+
+    // Runs one page request; its answer as "success <text>" or "failure <code> <text>".
+    static QString request(DevToolsClient& page, const QJsonObject& members, int timeoutMs = 30000)
+    {
+        return page.evaluate(QString(R"(new Promise(function (resolve) {
+                ClientRequest({request: %1, onSuccess: function (t) { resolve('success ' + t); },
+                               onFailure: function (c, t) { resolve('failure ' + c + ' ' + t); }});
+            }))").arg(jsText(QString::fromUtf8(QJsonDocument(members).toJson(QJsonDocument::Compact)))),
+                             QDeadlineTimer(timeoutMs)).toString();
+    }
+
     QString journal() const
     {
         QFile file(dir_.filePath("journal.jsonl"));
@@ -137,6 +234,7 @@ protected:
 
     QByteArray scenario_;
     QTemporaryDir dir_;
+    QString appFolder_ = QStringLiteral(RAVELIN_APP_DIR);
     quint16 port_ = 0;
     QProcessEnvironment env_;
     QProcess first_;

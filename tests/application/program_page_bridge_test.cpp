@@ -39,6 +39,23 @@ class ProgramPageBridgeTest : public ProgramTest {
 protected:
     ProgramPageBridgeTest() : ProgramTest(kScenario) {}
 
+    // Shows a page of the portal that registers for no event in the main
+    // window (one of the front-end's scripts, shown as text), so that the
+    // test's own registrations are the first; false when it did not load.
+    bool showBarePortalPage(DevToolsClient& page)
+    {
+        page.evaluate("location.href = 'js/app.js'; 'moving'", QDeadlineTimer(10000));
+        // Asked while the old page may still be there: its going ends the
+        // call, and the call is made again in the new page.
+        return page.evaluateOnceReady(R"(new Promise(function (resolve) {
+                (function ready() {
+                    if (/app\.js$/.test(location.href) && document.readyState === 'complete' &&
+                        typeof setMessageCallback === 'function') resolve('ready');
+                    else setTimeout(ready, 20);
+                })();
+            }))", QDeadlineTimer(30000), [this] { first_.waitForFinished(50); }).toString() == "ready";
+    }
+
     // The main page asks to move the window by 10 pixels to the right (the
     // pop-up opened last, else the main window); the window's left edge as
     // `shown` sees it once it has left x0 (x0 itself after 10 s).
@@ -82,27 +99,19 @@ TEST_F(ProgramPageBridgeTest, ARemovedSubFrameHoldsNoEventName)
 {
     DevToolsClient page;
     ASSERT_TRUE(startAndConnect(page));
-    page.evaluate("location.href = 'quick_set.html'; 'moving'", QDeadlineTimer(10000));
-    // Asked while the old page may still be there: its going ends the call,
-    // and the call is made again in the new page.
-    const QString framed = page.evaluateOnceReady(R"(new Promise(function (resolve) {
-            (function ready() {
-                if (!/quick_set\.html$/.test(location.href) || document.readyState !== 'complete') {
-                    setTimeout(ready, 20);
-                    return;
-                }
-                var frame = document.createElement('iframe');
-                frame.onload = function () {
-                    // The sub-frame's own page has registered by the time its load ends.
-                    resolve(typeof frame.contentWindow.setMessageCallback);
-                };
-                frame.src = 'client.html';
-                document.body.appendChild(frame);
-            })();
-        }))", QDeadlineTimer(30000), [this] { first_.waitForFinished(50); }).toString();
+    ASSERT_TRUE(showBarePortalPage(page));
+    const QString framed = page.evaluate(R"(new Promise(function (resolve) {
+            var frame = document.createElement('iframe');
+            frame.onload = function () {
+                // The sub-frame's own page has registered by the time its load ends.
+                resolve(typeof frame.contentWindow.setMessageCallback);
+            };
+            frame.src = '../client.html';
+            document.body.appendChild(frame);
+        }))", QDeadlineTimer(30000)).toString();
     ASSERT_EQ(framed, "function");
     page.evaluate("document.querySelector('iframe').remove(); 'removed'", QDeadlineTimer(10000));
-    EXPECT_EQ(page.evaluate(lightingEchoScript(true), QDeadlineTimer(30000)).toString(),
+    EXPECT_EQ(page.evaluate(lightingEchoScript(), QDeadlineTimer(30000)).toString(),
               QString(kLightingRequest));
 }
 
@@ -113,6 +122,7 @@ TEST_F(ProgramPageBridgeTest, AForeignFrameCannotMoveTheMainWindow)
     PageServer server({{"/foreign.html", kForeignPage}});
     DevToolsClient page;
     ASSERT_TRUE(startAndConnect(page));
+    ASSERT_TRUE(showBarePortalPage(page));
     const int x0 = page.evaluate("screenX", QDeadlineTimer(10000)).toInt();
     const QString sent = page.evaluate(QString(R"(new Promise(function (resolve) {
             window.__foreign = [];
@@ -128,7 +138,7 @@ TEST_F(ProgramPageBridgeTest, AForeignFrameCannotMoveTheMainWindow)
     // The frame's requests went out through this page's bridge before this one.
     EXPECT_EQ(leftEdgeAfterOwnMove(page, page, x0), x0 + 10) << "the window moved by more than the page's own request";
     EXPECT_EQ(page.evaluate("document.visibilityState", QDeadlineTimer(10000)).toString(), "visible");
-    EXPECT_EQ(page.evaluate(lightingEchoScript(false), QDeadlineTimer(30000)).toString(),
+    EXPECT_EQ(page.evaluate(lightingEchoScript(), QDeadlineTimer(30000)).toString(),
               QString(kLightingRequest));
     EXPECT_EQ(page.evaluate("__foreign.join(',')", QDeadlineTimer(10000)).toString(), "sent")
         << "the foreign frame was answered or heard an event";
@@ -141,6 +151,7 @@ TEST_F(ProgramPageBridgeTest, ARemotePageInAPopUpCannotMoveItOrHearEvents)
     PageServer server({{"/remote.html", kForeignPage}});
     DevToolsClient page;
     ASSERT_TRUE(startAndConnect(page));
+    ASSERT_TRUE(showBarePortalPage(page));
     page.evaluate(QString("ClientRequest({request: JSON.stringify({FuncName: 'OpenView', Url: %1, Width: '300', "
                           "Height: '200'})}); 'opening'")
                       .arg(jsText(server.url("/remote.html"))),
@@ -164,7 +175,7 @@ TEST_F(ProgramPageBridgeTest, ARemotePageInAPopUpCannotMoveItOrHearEvents)
                     QDeadlineTimer(10000));
     // A device answer to the main page: by the time it is back, the pop-up's
     // request has long been handled.
-    EXPECT_EQ(page.evaluate(lightingEchoScript(false), QDeadlineTimer(30000)).toString(),
+    EXPECT_EQ(page.evaluate(lightingEchoScript(), QDeadlineTimer(30000)).toString(),
               QString(kLightingRequest));
     EXPECT_EQ(leftEdgeAfterOwnMove(page, remote, x0), x0 + 10)
         << "the pop-up moved by more than the main page's request";

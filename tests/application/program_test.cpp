@@ -1,5 +1,5 @@
-// The real program on a scenario, headless: the page's device list, a
-// configuration change that reaches the device library's journal and comes
+// The real program on a scenario, headless: the device list, a configuration
+// change made in the page that reaches the device library's journal and comes
 // back to the page, and a second instance that hands over.
 #include "program_fixture.h"
 
@@ -35,11 +35,21 @@ TEST_F(ProgramRunTest, PageListsDevicesChangesLightingAndSecondInstanceHandsOver
                       R"("DevicePath":"\\\\?\\hid#vid_276d&pid_2238&mi_01&col02#m1","LastVersionNum":"12",)"
                       R"("ProfileCount":"4","Sn":"MS1","Version":"QWT-GMC-V1.1.0"}])"));
 
-    // A lighting change for a property device: written through the device
-    // library, then echoed to the page's "OnNotifySaveXml" function, which
-    // the front-end shows first in its answer list.
-    const QString echoed = page.evaluate(lightingEchoScript(false), QDeadlineTimer(30000)).toString();
-    EXPECT_EQ(echoed, QString(kLightingRequest));
+    // A lighting change made in the page for a property device: written
+    // through the device library, then echoed to the page's "OnNotifySaveXml"
+    // function, which confirms it next to the control.
+    const QString chosen = waitInPage(page, "document.getElementById('device-name').textContent === 'TM452P'"
+                                            " && !!document.getElementById('light-LightRGB')",
+                                      "document.getElementById('panel').textContent", 30000);
+    ASSERT_EQ(chosen, "true") << chosen.toStdString();
+    page.evaluate(R"((function () {
+            var colour = document.getElementById('light-LightRGB');
+            colour.value = '#12ab34';
+            colour.dispatchEvent(new Event('change', {bubbles: true}));
+        })())", QDeadlineTimer(10000));
+    EXPECT_EQ(waitInPage(page, "document.getElementById('light-LightRGB-state').dataset.state === 'done'",
+                         "document.getElementById('light-LightRGB-state').textContent"),
+              "true");
     EXPECT_TRUE(journal().contains(
         R"({"entry":"dcWriteProperty","path":"\\\\?\\hid#vid_1956&pid_3010&mi_01&col02#k2","index":166,"length":3,"data":"12ab34"})"))
         << journal().toStdString();

@@ -1,5 +1,6 @@
 #pragma once
 // Readable gtest output for the Qt values the shell's tests compare.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -7,3 +8,4 @@
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join("|").toStdString() << ']'; }
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << bytes.toHex().toStdString(); }

@@ -8,10 +8,14 @@
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -218,6 +222,70 @@ TEST_F(SingleInstanceTest, ServerSocketIsPrivateToTheUser)
         | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(QFile::permissions(name_) & others, 0);
     EXPECT_TRUE(SingleInstance::defaultServerName().endsWith("/{5a283c02-b5de-44b3-977a-7043851a99b8}"));
+}
+
+struct Outcome {
+    int serving = 0;
+    int handedOver = 0;
+    int commands = 0;  // show commands the serving side ran
+};
+
+// count instances started at the same moment under the one server name, each
+// on a thread of its own as separate processes would run them.
+Outcome startAtOnce(const QString& name, int count)
+{
+    Outcome outcome;
+    QObject observer;  // counts on the test's thread, so each count wakes the wait
+    QSemaphore arrived;
+    QSemaphore go;
+    struct Start {
+        QThread thread;
+        QObject context;  // runs work on the thread
+        SingleInstance* instance = nullptr;
+    };
+    std::vector<std::unique_ptr<Start>> starts;
+    for (int i = 0; i < count; ++i) {
+        starts.push_back(std::make_unique<Start>());
+        Start* start = starts.back().get();
+        start->context.moveToThread(&start->thread);
+        start->thread.start();
+        QMetaObject::invokeMethod(&start->context, [&, start] {
+            start->instance = new SingleInstance;
+            start->instance->setServerName(name);
+            QObject::connect(start->instance, &SingleInstance::serving, &observer, [&] { ++outcome.serving; });
+            QObject::connect(start->instance, &SingleInstance::quitRequested, &observer,
+                             [&] { ++outcome.handedOver; });
+            QObject::connect(start->instance, &SingleInstance::commandReceived, &observer,
+                             [&] { ++outcome.commands; });
+            arrived.release();
+            go.acquire();
+            start->instance->start();
+        });
+    }
+    arrived.acquire(count);
+    go.release(count);
+    waitFor([&] { return outcome.serving + outcome.handedOver == count && outcome.commands == outcome.handedOver; },
+            "every start to settle");
+    for (auto& start : starts) {
+        QMetaObject::invokeMethod(&start->context, [start = start.get()] { delete start->instance; },
+                                  Qt::BlockingQueuedConnection);
+        start->thread.quit();
+        start->thread.wait();
+    }
+    return outcome;
+}
+
+// Eight starts at once: exactly one serves and the seven others hand their
+// show command over to it. A few rounds, as the starts meet by chance.
+TEST_F(SingleInstanceTest, SimultaneousStartsHaveOneServer)
+{
+    constexpr int kStarts = 8;
+    for (int round = 0; round < 5; ++round) {
+        const Outcome outcome = startAtOnce(dir_.filePath(QString("instance%1").arg(round)), kStarts);
+        ASSERT_EQ(outcome.serving, 1) << "round " << round;
+        ASSERT_EQ(outcome.handedOver, kStarts - 1) << "round " << round;
+        ASSERT_EQ(outcome.commands, kStarts - 1) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -1,17 +1,22 @@
 // The page bridge, the page events and the local resource server in a real
 // page: a test package with a page that holds two frames, one of them
 // quick_set.html, and pages of another origin from a local web server.
-#include "cefclient/client_handler.h"
 #include "application/qt_print.h"
+#include "cefclient/client_handler.h"
 #include "cefclient/qcef_web_view.h"
 #include "common/log_ring.h"
+#include "common/update_folder.h"
 #include "page_server.h"
+#include "platform/desktop/file_dialog.h"
 #include "wait_for.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebChannel>
@@ -311,6 +316,63 @@ TEST_F(BrowserTest, AMissingPageGivesTheErrorPage)
         text = runJs("document.body ? document.body.innerText : ''").toString();
         return text == expected;
     })) << "the page shows: " << qPrintable(text);
+}
+
+// Downloads started by the page as a link with a download attribute starts
+// them: update packages land in the update folder (made when missing) beside
+// what is there, macros and archives where the answered dialog says.
+TEST_F(BrowserTest, DownloadsGoToTheUpdateFolderOrWhereTheUserSays)
+{
+    QTemporaryDir tmp;
+    const QDir dir(tmp.path());
+    const QString update = dir.filePath("update");
+    setUpdateFolder(update);
+    rvl::AnsweringFileDialogs dialogs;
+    dialogs.answer({dir.filePath("chosen.macro")});
+    struct Case {
+        const char* name;
+        int size;
+        QString path;  // empty: the dialog was cancelled
+        bool asked;
+    };
+    const Case cases[] = {
+        {"Setup_2.1.exe", 1000, update + "/Setup_2.1.exe", false},
+        {"Setup_2.1.exe", 10, update + "/Setup_2.1 (1).exe", false},
+        {"my.macro", 20, dir.filePath("chosen.macro"), true},
+        {"pack.zip", 30, QString(), true},
+        {"PACK.ZIP", 40, update + "/PACK.ZIP", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runJs("window.__log = []");
+        const int asked = dialogs.requests().size();
+        runJs(QString("(function () {"
+                      "  var a = document.createElement('a');"
+                      "  a.href = URL.createObjectURL(new Blob([new Uint8Array(%2).fill(7)]));"
+                      "  a.download = '%1';"
+                      "  document.body.appendChild(a); a.click(); a.remove();"
+                      "})()").arg(c.name).arg(c.size));
+        if (c.path.isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return dialogs.requests().size() > asked; })) << "no dialog";
+            EXPECT_FALSE(QFile::exists(update + "/pack.zip"));
+            continue;
+        }
+        const QString done = QString("top:RefreshDownState:[100,100,\"%1\"]").arg(c.path);
+        ASSERT_TRUE(waitForLog(done, 3));
+        const QStringList log = pageLog();
+        const QString last = QString("top:RefreshDownState:[%1,%1,\"%2\"]").arg(c.size).arg(c.path);
+        // The download's own progress, then its end: (total, received,
+        // path) and (100, 100, path), each through the three frames.
+        EXPECT_EQ(log.mid(log.size() - 6), (QStringList{last, last, last, done, done, done}))
+            << qPrintable(log.join(" | "));
+        EXPECT_EQ(QFileInfo(c.path).size(), c.size);
+        EXPECT_EQ(dialogs.requests().size(), asked + (c.asked ? 1 : 0));
+    }
+    ASSERT_EQ(dialogs.requests().size(), 2);
+    EXPECT_EQ(dialogs.requests().first().kind, rvl::FileDialogRequest::Save);
+    EXPECT_TRUE(dialogs.requests().first().start.endsWith("/my.macro")) << qPrintable(dialogs.requests().first().start);
+    EXPECT_EQ(QFileInfo(update + "/Setup_2.1.exe").size(), 1000) << "the first download was overwritten";
+    setUpdateFolder(QString());
 }
 
 // A registration lasts as long as the document that made it, however that

@@ -94,8 +94,9 @@ TEST_F(DeviceFunctionsTest, StartTransferConvertsItemZeroOnly)
         {"0x00", "9", R"("index":21,"length":9,"data":"000000000000000000")"},
         {"0x05,0x06,zz", "3", R"("index":21,"length":3,"data":"050000")"},
         {"", "1", R"("index":21,"length":1,"data":"00")"},
-        // the library never reads beyond the 2048-byte buffer
+        // the library never reads beyond the 2048-byte buffer, nor before it
         {"0x07", "5000", R"("index":21,"length":2048,"data":"07)" + std::string(4094, '0') + "\""},
+        {"0x07", "-5", R"("index":21,"length":0,"data":"")"},
     };
     for (const Case& c : cases) {
         sim.logClear();

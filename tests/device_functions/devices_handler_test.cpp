@@ -234,7 +234,7 @@ TEST_F(DevicesHandlerTest, EraseSucceedsExactlyWhenTheEntryAnswersZero)
     }
 }
 
-TEST_F(DevicesHandlerTest, IndexReachesTheLibraryAsItsLow8Bits)
+TEST_F(DevicesHandlerTest, IndexAndResetArgumentsReachTheLibraryAsTheirLow8Bits)
 {
     SimLibrary sim(simtest::appFolder());
     sim.reload();
@@ -242,10 +242,12 @@ TEST_F(DevicesHandlerTest, IndexReachesTheLibraryAsItsLow8Bits)
     devices_handler handler;
     handler.dcWriteProperty(kPath, kBytes, 1, 0x105);
     handler.dcReadProperty(kPath, 1, -1);
+    handler.Reset(kPath, 0x102, -1);
     const auto log = sim.log();
-    ASSERT_EQ(log.size(), 2u);
+    ASSERT_EQ(log.size(), 3u);
     EXPECT_NE(log[0].find("\"index\":5,"), std::string::npos) << log[0];
     EXPECT_NE(log[1].find("\"index\":255,"), std::string::npos) << log[1];
+    EXPECT_NE(log[2].find("\"mode\":2,\"argument\":255}"), std::string::npos) << log[2];
 }
 
 // A library that leaves the buffer without a NUL cannot make the path text run past it.

@@ -2,11 +2,17 @@
 // encoders it shares with the appliers.
 #include "key_table_handler.h"
 
+#include "device_functions/key_code_table.h"
 #include "device_functions/packet_text.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QStringList>
+
+#include <pugixml.hpp>
 
 namespace {
 
@@ -27,15 +33,25 @@ const Function kFunctions[] = {
     {"D2.0", "HOTKEY", "Ctrl", "0x02,E0,0x00,0"},
     {"D2.0", "HOTKEY", "Ctrl+Alt", "0x02,5,0,0"},
     {"D2.0", "KEYBOARD", "Win+Shift+F5", "0x02,a,3E,0"},
-    {"D2.0", "KEYBOARD", "Num 5", ""},  // looked up as "NUM 5"
+    // A name that finds nothing upper-cased is looked up as written.
+    {"D2.0", "KEYBOARD", "Num 5", "0x02,5D,0x00,0"},
+    {"D2.0", "KEYBOARD", "Ctrl+Num LOCK", "0x02,1,53,0"},
+    {"D3.0", "KEYBOARD", "Ctrl+Enter", "0x02,1,28,0"},
+    {"D4.0", "KEYBOARD", "Page Up", "0x02,4B,0x00,0"},
+    {"D2.0", "KEYBOARD", "up", "0x02,52,0x00,0"},  // the arrow key, not the macro row "up"
+    {"D3.0", "KEYBOARD", "esc", ""},
+    // Names holding a "+": the "+" key alone or last, and names ending in one.
+    {"D2.0", "KEYBOARD", "+", "0x02,2E,0x00,0"},
+    {"D2.0", "KEYBOARD", "+++", "0x02,2E,0x00,0"},
+    {"D2.0", "KEYBOARD", "Ctrl++", "0x02,1,2E,0"},
+    {"D2.0", "KEYBOARD", "Num +", "0x02,57,0x00,0"},
+    {"D2.0", "KEYBOARD", "Shift+Num +", "0x02,2,57,0"},
+    {"D2.0", "HOTKEY", "VOICE +", "0x02,80,0x00,0"},
     // Names the table lacks drop out; none left gives a function without bytes.
     {"D2.0", "KEYBOARD", "NOPE+A", "0x02,04,0x00,0"},
     {"D2.0", "KEYBOARD", "NOPE+QUUX", ""},
     {"D2.0", "KEYBOARD", "", ""},
-    {"D2.0", "KEYBOARD", "+++", ""},
     {"D2.0", "KEYBOARD", "A\"]+B", "0x02,05,0x00,0"},
-    // Parts are upper-cased, which D3.0's mixed-case tasks do not match.
-    {"D3.0", "KEYBOARD", "Ctrl+Enter", "0x02,E0,0x00,0"},
     // Table look-ups.
     {"D2.0", "MOUSE", "单击左键()", "0x01,0x01,0x00,0x00"},
     {"D4.0", "mouse", "单击左键()", "0x01,0x01,0x01,0x00"},
@@ -106,6 +122,38 @@ TEST(KeyFunctionEncoder, EncodesEveryTypeWord) {
         EXPECT_EQ(h.keyFunctionPacket("dev", QString::fromUtf8(c.type), QString::fromUtf8(c.value)),
                   QString::fromUtf8(c.packet));
     }
+}
+
+// Every key function a shipped template carries names a row of the key table
+// its device family runs with, so none may encode to nothing.
+TEST(KeyFunctionEncoder, EveryTemplateFunctionFindsItsKey) {
+    KeyTableHandler handler;
+    const QMap<QString, const char*> tableOfDevice{
+        {"0c458075", "D4.0"}, {"05ac024f", "D4.0"}, {"258a002e", "D3.0"}};  // all others: D2.0
+    QStringList tablesSeen;  // the tables some function went through
+    for (const QString& name : QDir(QStringLiteral(":/drive")).entryList(QDir::Files)) {
+        QFile file(QStringLiteral(":/drive/") + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = file.readAll();
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(bytes.constData(), size_t(bytes.size()))) << name.toStdString();
+        const pugi::xml_node root = doc.child("configuration");
+        if (!root) continue;  // the key tables and the page's key list
+        const QString usbId =
+            QString::fromUtf8(root.find_child_by_attribute("key", "name", "UsbId").attribute("value").value());
+        const char* table = tableOfDevice.value(usbId.toLower(), "D2.0");
+        device_data_handler& h = handler.with(table);
+        for (const pugi::xpath_node& found : doc.select_nodes("//*[@type and @task]")) {
+            const pugi::xml_node function = found.node();
+            const QString type = QString::fromUtf8(function.attribute("type").value());
+            const QString task = QString::fromUtf8(function.attribute("task").value());
+            EXPECT_FALSE(h.keyFunctionPacket(usbId, type, task).isEmpty())
+                << name.toStdString() << " (" << table << "): " << type.toStdString() << " " << task.toStdString();
+            if (!tablesSeen.contains(table)) tablesSeen << table;
+        }
+    }
+    tablesSeen.sort();
+    EXPECT_EQ(tablesSeen, (QStringList{"D2.0", "D3.0", "D4.0"}));
 }
 
 TEST(KeyFunctionEncoder, NotesTheDeviceKeyWhateverTheType) {

@@ -276,6 +276,24 @@ std::vector<Golden> goldenRows()
                     {},
                     "",
                     {100}});
+    // A key without any index is no property: picked, not written, not a failure.
+    rows.push_back({"KeyWithoutIndexIsSkipped",
+                    "<key name=\"Power\" value=\"\" action=\"set\"/><key name=\"Power\" action=\"delete\"/>"
+                    "<key name=\"Button1\" index=\"12\" action=\"delete\"/>",
+                    {},
+                    kEcho});
+    rows.push_back({"KeyWithAnEmptyIndexIsNotWritten",
+                    "<key name=\"Button0\" index=\"\" length=\"15\" action=\"set\"/>",
+                    {},
+                    "",
+                    {100},
+                    {},
+                    kKey,
+                    kKey,
+                    0,
+                    false,
+                    -1,
+                    "property is no number"});
     rows.push_back({"KeyRoutes",
                     "<key name=\"Button1\" index=\"12\" burttonroute=\"3\" dynamicroutedown=\"10\" "
                     "dynamicrouteup=\"1\" action=\"conf\"/>",

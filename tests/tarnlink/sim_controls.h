@@ -47,6 +47,7 @@ public:
         logCount = entry<rvlsim_log_countFn>("rvlsim_log_count");
         logLine = entry<rvlsim_log_lineFn>("rvlsim_log_line");
         logClear = entry<rvlsim_log_clearFn>("rvlsim_log_clear");
+        rom = entry<rvlsim_romFn>("rvlsim_rom");
     }
     ~SimLibrary()
     {
@@ -92,6 +93,7 @@ public:
     rvlsim_log_countFn logCount = nullptr;
     rvlsim_log_lineFn logLine = nullptr;
     rvlsim_log_clearFn logClear = nullptr;
+    rvlsim_romFn rom = nullptr;
 
 private:
     void* handle_ = nullptr;

@@ -108,8 +108,37 @@ TEST_F(TarnlinkTest, ReadsAnswerWrittenValueElsePreset)
     std::memset(buffer, 0, sizeof buffer);
     readProperty(kMouse, buffer, 5, 3);
     EXPECT_EQ(hex(buffer + 8, 3), "040500");
+    // A device reset forgets what was written: reads answer the presets again.
+    ASSERT_EQ(reset(kMouse, 2, 0), 1);
+    std::memset(buffer, 0, sizeof buffer);
+    readProperty(kMouse, buffer, 5, 3);
+    EXPECT_EQ(hex(buffer + 8, 3), "001aff");
     EXPECT_EQ(writeProperty(u"\\\\?\\hid#unknown", value, 5, 2), 0);
     EXPECT_EQ(writeProperty(u"", value, 5, 2), 0);
+}
+
+// The entries take 32-bit integers: a value above 255 arrives whole, as the
+// caller put it in its register, and is neither cut to 8 bits nor widened
+// from whatever the register's upper bits held.
+TEST_F(TarnlinkTest, EntriesTakeWholeIntegers)
+{
+    unsigned char buffer[rvl::kTarnlinkBufferSize] = {};
+    // The index entries all have one shape.
+    for (const char* name : {"dcWriteProperty", "dcWritePropertyForVDR", "dcWriteStartTr", "dcWriteHFDData",
+                             "dcReadProperty", "dcReadHFDData"}) {
+        const auto entry = sim.entry<dcWritePropertyFn>(name);
+        ASSERT_TRUE(entry) << name;
+        sim.logClear();
+        entry(kMouse, buffer, 0x1A5, 1);
+        const auto log = sim.log();
+        ASSERT_EQ(log.size(), 1u) << name;
+        EXPECT_NE(log[0].find("\"index\":421,"), std::string::npos) << log[0];
+    }
+    sim.logClear();
+    reset(kMouse, 0x102, 0x10000);
+    const auto log = sim.log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("\"mode\":258,\"argument\":65536}"), std::string::npos) << log[0];
 }
 
 TEST_F(TarnlinkTest, BootLoaderTakesEraseWriteCheckAndFinish)
@@ -137,6 +166,17 @@ TEST_F(TarnlinkTest, BootLoaderTakesEraseWriteCheckAndFinish)
     EXPECT_EQ(finishRom(kBoot0), 1);
     EXPECT_EQ(deviceExist(rvl::kBootLoaderId, out), 0);
     EXPECT_EQ(reset(kMouse, 2, 0), 1);
+
+    // The image as written up to the end of the furthest chunk (the empty one
+    // at 4000), zeros where nothing was, kept after the finish.
+    unsigned char image[4001];
+    std::memset(image, 0xAA, sizeof image);
+    ASSERT_EQ(sim.rom(u"\\\\?\\HID#VID_258A&PID_FF12#BOOT&0#{4d1e55b2-f16f-11cf-88cb-001111000030}", image,
+                      sizeof image),
+              4000);
+    EXPECT_EQ(hex(image + 1998, 5), "0000c86400");
+    EXPECT_EQ(hex(image + 3998, 3), "0000aa");
+    EXPECT_EQ(sim.rom(kMouse, nullptr, 0), -1) << "no boot-loader path";
 }
 
 TEST_F(TarnlinkTest, JournalHasOneLinePerCall)

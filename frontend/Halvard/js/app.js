@@ -1,0 +1,319 @@
+// The configurator window: the device list, and for the chosen device a panel
+// whose sections its template decides.
+import {ChangeTracker, DONE, PENDING} from './changes.js';
+import {DeviceSource, connectionText, sameKey} from './devices.js';
+import {DocumentError} from './document.js';
+import {MacroLibrary} from './macros.js';
+import {PANELS} from './panels/index.js';
+import {sectionsFor} from './sections/index.js';
+import {Sessions} from './sessions.js';
+import {createTransport} from './transport.js';
+import {h, notices as noticeArea, tabs} from './ui.js';
+
+const KINDS = {mouse: 'Mouse', keyboard: 'Keyboard'};
+
+const transport = createTransport(window);
+const notices = noticeArea(document.getElementById('notices'));
+const tracker = new ChangeTracker(transport);
+const source = new DeviceSource(transport);
+const sessions = new Sessions();
+const macros = new MacroLibrary();
+sessions.loadMacros(macros);
+macros.onChange(() => sessions.saveMacros(macros));
+
+const statusLine = document.getElementById('status');
+const deviceList = document.getElementById('device-list');
+const panelArea = document.getElementById('panel');
+const activity = document.getElementById('activity-list');
+
+let devices = [];
+let selectedKey = null;
+let selectedTab = null;
+let panel = null;         // {dispose()} of the panel shown
+const readOnce = new Set(); // devices read back since the page opened
+
+function renderList() {
+    deviceList.replaceChildren(...devices.map((d) => {
+        const facts = [KINDS[d.kind] || 'Device'];
+        if (d.record.Battery)
+            facts.push(`Battery ${d.record.Battery} %`);
+        const connection = connectionText(d.record);
+        if (connection)
+            facts.push(connection);
+        return h('li', {}, h('button', {type: 'button', class: 'device-item', dataset: {key: d.key},
+            'aria-current': sameKey(d.key, selectedKey) ? 'true' : 'false', onclick: () => select(d.key)},
+        h('span', {class: 'device-name'}, d.name),
+        h('span', {class: 'device-facts'}, facts.join(' · ')),
+        d.problem ? h('span', {class: 'device-note'}, 'Not configurable here') : null));
+    }));
+    if (!devices.length)
+        deviceList.append(h('li', {class: 'hint'}, 'No devices found. Plug one in: the list follows by itself.'));
+}
+
+// One device list at a time; a refresh asked for meanwhile runs once after it.
+let refreshing = null;
+let refreshAgain = false;
+function refresh() {
+    if (refreshing) {
+        refreshAgain = true;
+        return refreshing;
+    }
+    refreshing = (async () => {
+        try {
+            do {
+                refreshAgain = false;
+                await listDevices();
+            } while (refreshAgain);
+        } finally {
+            refreshing = null;
+        }
+    })();
+    return refreshing;
+}
+
+async function listDevices() {
+    statusLine.textContent = 'Looking for devices…';
+    try {
+        devices = await source.list();
+    } catch (e) {
+        statusLine.textContent = 'The device list is not available';
+        notices.error(`Cannot list the devices: ${e.message}`);
+        return;
+    }
+    const usable = devices.filter((d) => !d.problem).length;
+    statusLine.textContent = `${devices.length} ${devices.length === 1 ? 'device' : 'devices'}`
+        + (devices.length ? `, ${usable} configurable` : '');
+    if (!selectedKey) {
+        const first = devices.find((d) => !d.problem);
+        if (first)
+            selectedKey = first.key;
+    }
+    renderList();
+    // The panel of a device that stays keeps what the user is doing in it.
+    if (!(panel && sameKey(panel.key, selectedKey) && devices.some((d) => sameKey(d.key, selectedKey))))
+        await renderPanel();
+}
+
+function select(key) {
+    if (sameKey(key, selectedKey))
+        return;
+    selectedKey = key;
+    selectedTab = null;
+    renderList();
+    renderPanel();
+}
+
+// ---- the device panel
+
+function show(...children) {
+    if (panel && panel.dispose)
+        panel.dispose();
+    panel = null;
+    panelArea.replaceChildren(...children);
+}
+
+function facts(device) {
+    const r = device.record;
+    const list = h('dl', {class: 'facts'});
+    const add = (term, value, id) => {
+        if (value)
+            list.append(h('div', {class: 'fact'}, h('dt', {}, term), h('dd', {id}, value)));
+    };
+    add('Kind', KINDS[device.kind] || '');
+    add('Firmware', r.Version && r.LastVersionNum !== undefined ? `${r.Version} (${r.LastVersionNum || '–'})` : '');
+    add('Serial number', r.Sn || '');
+    add('Battery', r.Battery ? `${r.Battery} %` : '', 'device-battery');
+    add('Connection', connectionText(r));
+    add('Bluetooth', r.BluetoothVersion ? `version ${r.BluetoothVersion}` : '');
+    return list;
+}
+
+function panelContext(device, session, table, codes) {
+    return {
+        device, keyTable: table, keyCodes: codes, macros, tracker, notices,
+        get doc() { return session.doc; },
+        get pristine() { return session.pristine; },
+        // Builds a request with build() and sends it, or shows why it could
+        // not be built; the change, or null.
+        apply(view, label, build) {
+            let text;
+            try {
+                text = build();
+            } catch (e) {
+                if (!(e instanceof DocumentError))
+                    throw e;
+                view.error(e.message);
+                return null;
+            }
+            sessions.save(device.key);
+            const change = tracker.send({label, deviceKey: device.key, text});
+            view.show(change);
+            return change;
+        },
+    };
+}
+
+async function renderPanel() {
+    const device = devices.find((d) => sameKey(d.key, selectedKey));
+    if (!device) {
+        show(h('div', {class: 'empty'}, selectedKey ? h('p', {}, 'The device you chose is no longer connected.')
+            : h('p', {}, devices.length ? 'Choose a device.' : 'No devices to configure.')));
+        return;
+    }
+    const head = h('div', {class: 'device-head'}, h('h2', {id: 'device-name'}, device.name), facts(device));
+    if (device.problem) {
+        show(h('section', {class: 'device-panel'}, head, h('p', {class: 'hint', id: 'device-problem'}, device.problem)));
+        return;
+    }
+    let table;
+    let codes;
+    try {
+        [table, codes] = await Promise.all([source.keyTable(device.keyTable), source.keyCodeList()]);
+    } catch (e) {
+        show(h('section', {class: 'device-panel'}, head, h('p', {class: 'hint'}, `The key tables cannot be read: ${e.message}`)));
+        return;
+    }
+    if (!sameKey(device.key, selectedKey))
+        return;  // another device was chosen meanwhile
+    let session;
+    try {
+        session = sessions.get(device.key, device.model, device.template);
+    } catch (e) {
+        show(h('section', {class: 'device-panel'}, head, h('p', {class: 'hint'}, e.message)));
+        return;
+    }
+    const ctx = panelContext(device, session, table, codes);
+    // A section that fails is left out; the others still work.
+    const views = [];
+    for (const section of sectionsFor(ctx)) {
+        try {
+            views.push({section, view: section.render(ctx)});
+        } catch (e) {
+            console.error(e);
+            notices.error(`The ${section.title} section cannot be shown: ${e.message}`);
+        }
+    }
+
+    const readButton = h('button', {type: 'button', id: 'device-read'}, 'Read from the device');
+    const resetButton = h('button', {type: 'button', id: 'device-reset'}, 'Reset to factory settings');
+    const resetState = h('span', {class: 'change-state', id: 'device-reset-state', role: 'status', 'aria-live': 'polite'});
+    const actions = h('div', {class: 'actions device-actions'}, readButton, resetButton, resetState);
+    head.append(actions);
+
+    const readBack = () => {
+        for (const {view} of views) {
+            if (view.readBack)
+                view.readBack();
+        }
+        const text = ctx.doc.batteryReadRequest();
+        if (text) {
+            tracker.send({label: 'Reading the battery', deviceKey: device.key, text,
+                confirm: (answer) => answer.battery !== null}).watch((c) => {
+                const shown = document.getElementById('device-battery');
+                if (c.state === DONE && shown)
+                    shown.textContent = `${c.answer.battery} %`;
+            });
+        }
+    };
+    readButton.addEventListener('click', readBack);
+
+    // The engine answers no reset; the light read-back after it does.
+    resetButton.addEventListener('click', () => {
+        const confirm = h('span', {class: 'confirm'}, `Reset the ${device.name} to its factory settings?`,
+            h('button', {type: 'button', id: 'device-reset-confirm', class: 'danger', onclick: () => {
+                confirm.remove();
+                resetButton.hidden = false;
+                const fresh = ctx.pristine.clone();
+                fresh.setDeviceKey(device.key);
+                const after = fresh.lightReadRequest();
+                const change = tracker.send({label: 'Reset to factory settings', deviceKey: device.key,
+                    text: ctx.doc.resetRequest(),
+                    then: after ? {text: after, confirm: (answer) => answer.light !== null} : null});
+                change.watch((c) => {
+                    resetState.dataset.state = c.state;
+                    resetState.textContent = c.state === PENDING ? 'Resetting…' : c.state === DONE ? 'Reset done'
+                        : 'The device did not answer';
+                    if (c.state === DONE) {
+                        fresh.takeLight(c.answer && c.answer.light);
+                        sessions.save(device.key, fresh);
+                        selectedTab = currentTab;
+                        renderPanel();
+                    }
+                });
+            }}, 'Reset'),
+            h('button', {type: 'button', onclick: () => { confirm.remove(); resetButton.hidden = false; resetButton.focus(); }},
+                'Cancel'));
+        resetButton.hidden = true;
+        actions.insertBefore(confirm, resetState);
+        confirm.querySelector('button').focus();
+    });
+
+    const containers = views.map(({section, view}) => h('div', {class: 'section', id: `section-${section.id}`,
+        role: 'tabpanel', 'aria-labelledby': `tab-${section.id}`, hidden: true}, view.element));
+    let currentTab = null;
+    const tabBar = tabs(views.map(({section}) => section), (section) => {
+        currentTab = section.id;
+        selectedTab = section.id;
+        containers.forEach((c) => { c.hidden = c.id !== `section-${section.id}`; });
+    });
+    show(h('section', {class: 'device-panel', dataset: {key: device.key}}, head, tabBar.element, ...containers));
+    panel = {
+        key: device.key,
+        refresh: () => views.forEach(({view}) => view.refresh && view.refresh()),
+        dispose: () => views.forEach(({view}) => view.dispose && view.dispose()),
+    };
+    const start = Math.max(0, views.findIndex(({section}) => section.id === selectedTab));
+    if (views.length)
+        tabBar.select(start);
+
+    if (!readOnce.has(device.key.toUpperCase())) {
+        readOnce.add(device.key.toUpperCase());
+        readBack();
+    }
+}
+
+// ---- recent changes
+
+tracker.onChange((change) => {
+    const device = devices.find((d) => sameKey(d.key, change.deviceKey));
+    const state = h('span', {class: 'change-state'});
+    const item = h('li', {}, h('span', {}, `${device ? device.name : change.deviceKey} · ${change.label}`), state);
+    change.watch((c) => {
+        state.dataset.state = c.state;
+        state.textContent = {pending: 'sending…', done: 'confirmed', 'no-answer': 'no answer', 'not-sent': 'not sent'}[c.state];
+        if (c.state === 'no-answer')
+            notices.error(`${device ? device.name : change.deviceKey}: “${change.label}” got no answer from the device.`);
+    });
+    activity.prepend(item);
+    while (activity.children.length > 6)
+        activity.lastChild.remove();
+});
+
+// ---- start
+
+// A panel of the program shown in place of the device panel, until the user
+// goes back.
+function showPanel(title, element) {
+    show(h('section', {class: 'device-panel'}, h('div', {class: 'device-head'}, h('h2', {}, title),
+        h('button', {type: 'button', onclick: () => renderPanel()}, 'Back to the device')), element));
+}
+
+for (const p of PANELS) {
+    document.getElementById('panels').append(h('button', {type: 'button', id: `panel-${p.id}`,
+        onclick: () => p.open({transport, notices, devices: () => devices, show: showPanel})}, p.title));
+}
+document.getElementById('refresh').addEventListener('click', () => refresh());
+sessions.onOutsideChange((key) => {
+    if (key === null)
+        sessions.loadMacros(macros);
+    else if (panel && sameKey(key, panel.key))
+        panel.refresh();
+});
+
+if (!transport.available()) {
+    statusLine.textContent = 'Not connected to the program';
+    notices.error('This page runs outside the program: it cannot reach the devices.');
+} else {
+    transport.on('DevicesChanged', () => refresh());
+    refresh();
+}

@@ -1,0 +1,33 @@
+// Which model a device is and which family of the engine drives it, by the
+// device key of its record ("Version"). Several models share one key; the
+// catalogue names the one whose template the page uses. The family decides
+// the key-function table and which sections can configure the device.
+const MODELS = {
+    'QWT-GMC-V1.1.0': {model: 'T456', family: 'property'},
+    'QWT-GKC-V1.1.1': {model: 'TM452P', family: 'property'},
+    'PZO-ZEC-V1.5.0': {model: 'PZ287', family: 'property'},
+    'BXU-ZMC-V1.2.0': {model: 'BX836', family: 'property'},
+    'TJN-ZKC-V1.1.0': {model: 'RT516', family: 'property'},
+    'TJN-ZKC-V1.2.0': {model: 'Q43', family: 'property'},
+    'TJN-ZKC-V1.3.0': {model: 'RT518', family: 'property'},
+    'WFA-DKC-V1.1.0': {model: 'RT38', family: 'property'},
+    'WFA-DKC-V1.2.0': {model: 'RT39', family: 'property'},
+    'WFA-DKC-V1.3.0': {model: 'RT57', family: 'property'},
+    'GYS-ZKA-V1.0.0': {model: 'RKGlide', family: 'property'},
+    'PZO-ZMC-V1.1.0': {model: 'PZ374W', family: 'pzo'},
+    'PZO-ZMC-V1.2.0': {model: 'PZ386K', family: 'pzo'},
+    'VDR-ZKC-V1.1.0': {model: 'V647s', family: 'vdr'},
+    '0C458075': {model: 'Orbin', family: 'hfd'},
+    '05AC024F': {model: 'XJTX3641', family: 'rgb-keyboard'},
+    '258A002E': {model: 'BX636PN', family: 'wireless-mouse'},
+};
+
+// The key-function table each family's engine looks names up in.
+const KEY_TABLES = {property: 'D2.0', pzo: 'D2.0', vdr: 'D2.0', 'wireless-mouse': 'D3.0', hfd: 'D4.0', 'rgb-keyboard': 'D4.0'};
+
+// {model, family, keyTable} for a device key (letter case does not
+// matter), or null for a device the catalogue does not know.
+export function modelOf(deviceKey) {
+    const entry = MODELS[String(deviceKey).toUpperCase()];
+    return entry ? {model: entry.model, family: entry.family, keyTable: KEY_TABLES[entry.family]} : null;
+}

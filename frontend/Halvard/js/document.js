@@ -1,0 +1,418 @@
+// The configuration document. A device template read with "GetLocalConf"
+// becomes the page's working copy of one device's settings; each change the
+// user makes is written into that copy and sent as a request in which only
+// the changed elements carry an `action`. Answers from the engine
+// ("OnNotifySaveXml") are read back here too. This is the one module that
+// knows where a template keeps what; the sections ask it and never look at
+// elements themselves.
+import {parseXml, serializeXml, XmlElement} from './xml.js';
+
+export class DocumentError extends Error {}
+
+// The light keys the engine writes for a marked "Default" mode, per zone,
+// with the page's scales. The templates give a value and a factory default
+// but no range; speed and brightness go to the device digit for digit, so
+// their scales stay within one digit.
+const LIGHT_KEYS = {
+    light: ['LightMode', 'LightRGB', 'LightBrightness', 'LightSpeed', 'LightDirection'],
+    lightLeft: ['LightMode', 'LightRGB', 'LightBrightness', 'LightSpeed'],
+};
+export const LIGHT_SCALES = {
+    LightMode: {min: 0, max: 9},
+    LightBrightness: {min: 0, max: 4},
+    LightSpeed: {min: 0, max: 4},
+    LightDirection: {min: 0, max: 1},
+};
+// The light values the engine reads back for a "get" of the light mode.
+const LIGHT_READ_BACK = ['LightMode', 'LightBrightness', 'LightSpeed', 'LightDirection'];
+
+// Report rates the engine has a code for and reads back.
+export const REPORT_RATES = [125, 250, 500, 1000];
+// Resolutions go to the device in steps of 50 counts per inch.
+export const DPI_STEP = 50;
+export const DPI_MIN = 100;
+export const DPI_MAX = 16000;
+
+// The modifiers a key combination can hold, in the order the engine wants
+// them (before the one key), as key-table names.
+export const MODIFIERS = ['LCTRL', 'LSHIFT', 'LALT', 'LWIN'];
+// Buttons and keys are the device properties up to this number.
+const LAST_BUTTON_PROPERTY = 150;
+
+// A macro holds at most this many events: the engine writes at most 255
+// event bytes with a key, three per event.
+export const MACRO_MAX_EVENTS = 85;
+export const MACRO_MAX_DELAY_MS = 65535;
+export const MACRO_MAX_REPEAT = 255;
+const MACRO_EVENT_NAMES = {keyDown: '键盘按下', keyUp: '键盘弹起', mouseDown: '鼠标按下', mouseUp: '鼠标弹起'};
+const MOUSE_BUTTON_TASKS = {left: '左键', right: '右键'};
+// Macros are played a number of times.
+const MACRO_PLAY_TYPE = '1';
+
+// The keys a button can be given as a key or combination. The engine splits
+// a combination at "+" and looks each name up in upper case, so a key whose
+// name holds a "+" or lower-case letters (the keypad's) cannot be sent.
+export function combinableKeys(keyTable) {
+    return keyTable.keys().filter((k) => !k.includes('+') && k === k.toUpperCase());
+}
+
+function colourText(value) {
+    const hex = String(value).replace(/^#/, '').toLowerCase();
+    if (!/^[0-9a-f]{6}$/.test(hex))
+        throw new DocumentError(`not a colour: ${value}`);
+    return hex;
+}
+
+function integerIn(value, min, max, what) {
+    const n = Number(value);
+    if (!Number.isInteger(n) || n < min || n > max)
+        throw new DocumentError(`${what} must be a whole number from ${min} to ${max}, not ${value}`);
+    return n;
+}
+
+function isNumberText(text) {
+    return /^[0-9]+$/.test(text);
+}
+
+// The template's macro form of a macro in the page's JSON form
+// ({name, events: [{type, key | button | ms}]}): the event text the engine
+// reads, without the play settings. Throws DocumentError for a macro the
+// device cannot take.
+export function macroEventText(macro, keyTable) {
+    const events = (macro && Array.isArray(macro.events)) ? macro.events : [];
+    if (!events.length)
+        throw new DocumentError('the macro has no events');
+    if (events.length > MACRO_MAX_EVENTS)
+        throw new DocumentError(`a macro holds at most ${MACRO_MAX_EVENTS} events, this one has ${events.length}`);
+    return events.map((e, i) => {
+        if (e.type === 'delay')
+            return `延迟(${integerIn(e.ms, 0, MACRO_MAX_DELAY_MS, `the delay of event ${i + 1}`)})`;
+        if (e.type === 'keyDown' || e.type === 'keyUp') {
+            if (!keyTable.hasKey(e.key) || /[():]/.test(e.key))
+                throw new DocumentError(`event ${i + 1}: the device has no key ${e.key}`);
+            return `${MACRO_EVENT_NAMES[e.type]}(${e.key})`;
+        }
+        if (e.type === 'mouseDown' || e.type === 'mouseUp') {
+            const task = MOUSE_BUTTON_TASKS[e.button];
+            if (!task)
+                throw new DocumentError(`event ${i + 1}: no mouse button ${e.button}`);
+            return `${MACRO_EVENT_NAMES[e.type]}(${task})`;
+        }
+        throw new DocumentError(`event ${i + 1}: unknown event ${e.type}`);
+    }).join('');
+}
+
+export class ConfigDocument {
+    constructor(root) {
+        if (root.name !== 'configuration')
+            throw new DocumentError(`not a configuration document: <${root.name}>`);
+        this.root = root;
+    }
+
+    static parse(text) {
+        let root;
+        try {
+            root = parseXml(text);
+        } catch (e) {
+            throw new DocumentError(`the document does not read as XML: ${e.message}`);
+        }
+        return new ConfigDocument(root);
+    }
+
+    clone() {
+        return new ConfigDocument(this.root.clone());
+    }
+
+    toText() {
+        return serializeXml(this.root);
+    }
+
+    // "mouse" or "keyboard" by the template's Ver, else "".
+    get kind() {
+        const ver = this.root.get('Ver');
+        return ver.startsWith('M') ? 'mouse' : ver.startsWith('K') ? 'keyboard' : '';
+    }
+
+    get deviceKey() {
+        const usbId = this.root.child('key', 'UsbId');
+        return usbId ? usbId.get('value') : '';
+    }
+
+    // Requests name the device by the key its record is filed under.
+    setDeviceKey(key) {
+        let usbId = this.root.child('key', 'UsbId');
+        if (!usbId) {
+            usbId = new XmlElement('key', [['name', 'UsbId']]);
+            this.root.children.unshift(usbId);
+        }
+        usbId.set('value', key);
+    }
+
+    // ---- requests
+
+    // The working copy with the given elements (found in a copy by the
+    // finder) marked with an action, as request text. Marks left by an
+    // earlier request never reach a later one.
+    request(mark) {
+        const copy = this.root.clone();
+        for (const e of [copy, ...copy.descendants()])
+            e.remove('action');
+        mark(copy);
+        return serializeXml(copy);
+    }
+
+    // ---- lighting
+
+    lightMode(root, zone) {
+        const element = root.child(zone);
+        return element ? element.child('mode', 'Default') : null;
+    }
+
+    // The lighting zones with the keys the engine writes:
+    // [{zone, keys: {LightRGB: {value, default}, ...}}].
+    lightZones() {
+        const zones = [];
+        for (const zone of Object.keys(LIGHT_KEYS)) {
+            const mode = this.lightMode(this.root, zone);
+            if (!mode)
+                continue;
+            const keys = {};
+            for (const name of LIGHT_KEYS[zone]) {
+                const key = mode.child('key', name);
+                if (key)
+                    keys[name] = {value: key.get('value'), default: key.get('default')};
+            }
+            if (Object.keys(keys).length)
+                zones.push({zone, keys});
+        }
+        return zones;
+    }
+
+    // Sets one light key of a zone; the request marks the zone's "Default"
+    // mode and that key.
+    setLight(zone, name, value) {
+        if (!LIGHT_KEYS[zone] || !LIGHT_KEYS[zone].includes(name))
+            throw new DocumentError(`no light setting ${name} in ${zone}`);
+        const key = this.lightMode(this.root, zone) && this.lightMode(this.root, zone).child('key', name);
+        if (!key)
+            throw new DocumentError(`the template has no ${name} in ${zone}`);
+        const scale = LIGHT_SCALES[name];
+        const text = name === 'LightRGB' ? colourText(value) : String(integerIn(value, scale.min, scale.max, name));
+        key.set('value', text);
+        return this.request((copy) => {
+            const mode = this.lightMode(copy, zone);
+            mode.set('action', 'set');
+            mode.child('key', name).set('action', 'set');
+        });
+    }
+
+    // The read-back of the main zone's light values, or '' when the template
+    // has nothing to read back.
+    lightReadRequest() {
+        const mode = this.lightMode(this.root, 'light');
+        if (!mode || !LIGHT_READ_BACK.some((name) => mode.child('key', name)))
+            return '';
+        return this.request((copy) => this.lightMode(copy, 'light').set('action', 'get'));
+    }
+
+    // ---- DPI and report rate
+
+    // {count, current, levels: [{level, x, y, sync}]} or null.
+    dpi() {
+        const dpi = this.root.child('dpi');
+        if (!dpi)
+            return null;
+        const levels = [];
+        const count = parseInt(dpi.get('count'), 10) || 0;
+        for (let level = 0; level < count; ++level) {
+            const key = dpi.child('key', `Dpi${level}`);
+            if (!key)
+                break;
+            levels.push({level, x: parseInt(key.get('x'), 10) || 0, y: parseInt(key.get('y'), 10) || 0,
+                sync: key.get('sync') === '1'});
+        }
+        if (!levels.length)
+            return null;
+        const current = parseInt(dpi.get('current'), 10) || 0;
+        return {count: levels.length, current: Math.min(current, levels.length - 1), levels};
+    }
+
+    // Makes a level the active one with the given resolution: the engine
+    // writes the active level, then that level's resolution, so a level's
+    // value is set by making it the active level. y is ignored when sync.
+    setDpiLevel(level, {x, y, sync}) {
+        const dpi = this.root.child('dpi');
+        const key = dpi && dpi.child('key', `Dpi${level}`);
+        if (!key)
+            throw new DocumentError(`the template has no DPI level ${level}`);
+        const check = (v, axis) => {
+            const n = integerIn(v, DPI_MIN, DPI_MAX, `the ${axis} resolution`);
+            if (n % DPI_STEP)
+                throw new DocumentError(`resolutions go in steps of ${DPI_STEP}, not ${n}`);
+            return n;
+        };
+        const nx = check(x, 'horizontal');
+        const ny = sync ? nx : check(y, 'vertical');
+        dpi.set('current', String(level));
+        key.set('x', String(nx)).set('y', String(ny)).set('sync', sync ? '1' : '0');
+        return this.request((copy) => copy.child('dpi').set('action', 'set'));
+    }
+
+    parameter(root, name) {
+        const parameters = root.child('parameters');
+        return parameters ? parameters.child('key', name) : null;
+    }
+
+    // The report rate in reports a second, or 0 when the template has none.
+    reportRate() {
+        const key = this.parameter(this.root, 'Reportrate');
+        return key ? parseInt(key.get('value'), 10) || 0 : 0;
+    }
+
+    setReportRate(rate) {
+        const key = this.parameter(this.root, 'Reportrate');
+        if (!key)
+            throw new DocumentError('the template has no report rate');
+        if (!REPORT_RATES.includes(Number(rate)))
+            throw new DocumentError(`no report rate ${rate}`);
+        key.set('value', String(Number(rate)));
+        return this.request((copy) => this.parameter(copy, 'Reportrate').set('action', 'set'));
+    }
+
+    // ---- buttons
+
+    buttonElements(root) {
+        return root.elements('key').filter((k) => /^Button[0-9]+$/.test(k.get('name'))
+            && isNumberText(k.get('index')) && Number(k.get('index')) <= LAST_BUTTON_PROPERTY);
+    }
+
+    // [{name, label, row, col, assignment}] with the template's own name of
+    // the button's factory function as label and, on keyboards, the key's
+    // row and column. assignment: {type, task} of its function, or null
+    // when it has none (switched off).
+    buttons() {
+        return this.buttonElements(this.root).map((k) => {
+            const f = k.elements()[0];
+            return {
+                name: k.get('name'),
+                label: k.get('value'),
+                row: k.has('r') ? parseInt(k.get('r'), 10) : null,
+                col: k.has('c') ? parseInt(k.get('c'), 10) : null,
+                assignment: f ? {type: f.get('type'), task: f.get('task')} : null,
+            };
+        });
+    }
+
+    button(root, name) {
+        const key = this.buttonElements(root).find((k) => k.get('name') === name);
+        if (!key)
+            throw new DocumentError(`the template has no button ${name}`);
+        return key;
+    }
+
+    // Gives a button a function. assignment is one of
+    //   {kind: 'function', task}                      a function of the key table
+    //   {kind: 'keys', modifiers: [...], key}         a key, with modifiers a combination
+    //   {kind: 'macro', macro, repeat, delay}         a macro played repeat times
+    //   {kind: 'same', type, task}                    a function as a template writes it
+    // keyTable is the device family's key-function table.
+    assign(name, assignment, keyTable) {
+        const key = this.button(this.root, name);
+        let type;
+        let task;
+        const play = {playtype: '0', playcount: '0', playdelay: '0'};
+        if (assignment.kind === 'function') {
+            if (!keyTable.functions().some((f) => f.task === assignment.task))
+                throw new DocumentError(`no function ${assignment.task}`);
+            type = keyTable.functionType(assignment.task);
+            task = assignment.task;
+        } else if (assignment.kind === 'keys') {
+            const modifiers = MODIFIERS.filter((m) => (assignment.modifiers || []).includes(m));
+            if (!combinableKeys(keyTable).includes(assignment.key))
+                throw new DocumentError(`the key ${assignment.key} cannot be assigned`);
+            type = 'KEYBOARD';
+            task = [...modifiers, assignment.key].join('+');
+        } else if (assignment.kind === 'macro') {
+            const repeat = integerIn(assignment.repeat, 1, MACRO_MAX_REPEAT, 'the repeat count');
+            const delay = integerIn(assignment.delay, 0, MACRO_MAX_DELAY_MS, 'the pause between repeats');
+            type = 'Macro';
+            task = `${macroEventText(assignment.macro, keyTable)}:${MACRO_PLAY_TYPE}|${delay}|${repeat}`;
+            play.playtype = MACRO_PLAY_TYPE;
+            play.playcount = String(repeat);
+            play.playdelay = String(delay);
+        } else if (assignment.kind === 'same') {
+            type = assignment.type;
+            task = assignment.task;
+        } else {
+            throw new DocumentError(`unknown assignment ${assignment.kind}`);
+        }
+        key.removeElements();
+        key.append(new XmlElement('function', [['type', type], ['task', task]]));
+        for (const [attribute, value] of Object.entries(play))
+            key.set(attribute, value);
+        return this.request((copy) => this.button(copy, name).set('action', 'set'));
+    }
+
+    // Switches a button off: the engine clears its function.
+    switchOff(name) {
+        this.button(this.root, name).removeElements();
+        return this.request((copy) => this.button(copy, name).set('action', 'delete'));
+    }
+
+    // ---- device-wide
+
+    resetRequest() {
+        return this.request((copy) => copy.set('action', 'reset'));
+    }
+
+    // The battery read-back, or '' when the template has no battery key.
+    batteryReadRequest() {
+        if (!this.root.child('key', 'Electricity'))
+            return '';
+        return this.request((copy) => copy.child('key', 'Electricity').set('action', 'set'));
+    }
+
+    // ---- answers
+
+    // What an answer of the engine ("OnNotifySaveXml") says:
+    // {deviceKey, light: {LightMode: n, ...} | null, battery: n | null,
+    //  marked: [element names that carry an action]}. null when the text is
+    // no configuration document.
+    static readAnswer(text) {
+        let doc;
+        try {
+            doc = ConfigDocument.parse(text);
+        } catch (e) {
+            return null;
+        }
+        const answer = {deviceKey: doc.deviceKey, light: null, battery: null};
+        // A light read-back keeps the mode's "get"; its values are in the keys.
+        const mode = doc.lightMode(doc.root, 'light');
+        if (mode && mode.get('action') === 'get') {
+            answer.light = {};
+            for (const name of LIGHT_READ_BACK) {
+                const key = mode.child('key', name);
+                if (key && isNumberText(key.get('value')))
+                    answer.light[name] = Number(key.get('value'));
+            }
+        }
+        // A battery read-back comes without its action, the two bytes read
+        // in its value.
+        const electricity = doc.root.child('key', 'Electricity');
+        const read = electricity && !electricity.has('action') && /^([0-9]+),([0-9]+)$/.exec(electricity.get('value'));
+        if (read)
+            answer.battery = Number(read[1]);
+        return answer;
+    }
+
+    // Takes read-back light values into the working copy (only the values:
+    // the answer's mode number is not the template's).
+    takeLight(light) {
+        const mode = this.lightMode(this.root, 'light');
+        for (const [name, value] of Object.entries(light || {})) {
+            const key = mode && LIGHT_READ_BACK.includes(name) && mode.child('key', name);
+            if (key)
+                key.set('value', String(value));
+        }
+    }
+}

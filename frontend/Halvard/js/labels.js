@@ -1,0 +1,89 @@
+// Words the page shows for the engine's names: functions of the key table
+// by their task names, keys, groups and assignments. The names themselves
+// stay what the engine reads; only what the user sees comes from here.
+const FUNCTIONS = {
+    '单击左键()': 'Left click', '单击右键()': 'Right click', '单击中键()': 'Middle click',
+    '单击后退键()': 'Back', '单击前进键()': 'Forward',
+    '打开自定义()': 'Custom functions on', '关闭自定义()': 'Custom functions off', '打断执行()': 'Stop a running macro',
+    '精准定位': 'Precision aim', '锁定X轴': 'Lock horizontal movement', '锁定Y轴': 'Lock vertical movement',
+    'DPI循环': 'DPI level cycle', 'DPI+': 'DPI level up', 'DPI-': 'DPI level down',
+    '向上滚动': 'Scroll up', '向下滚动': 'Scroll down', '向左滚动': 'Scroll left', '向右滚动': 'Scroll right',
+    '报告率+': 'Report rate up', '报告率-': 'Report rate down',
+    LiftUp: 'Lift-off distance up', LiftDown: 'Lift-off distance down', SwitchLight: 'Next lighting effect',
+    ResetToDefaults: 'Reset the device to defaults',
+    '网页搜索': 'Web search', '网页主页': 'Browser home', '网页后退': 'Browser back', '网页前进': 'Browser forward',
+    '网页停止': 'Browser stop', '网页刷新': 'Browser refresh', '网页书签': 'Browser bookmarks',
+    '亮度+': 'Screen brighter', '亮度-': 'Screen darker', '媒体播放器': 'Media player', '计算器': 'Calculator',
+    '我的电脑': 'File manager', '电子邮件': 'E-mail', '主页': 'Home page', '播放/暂停': 'Play / pause',
+    '停止': 'Stop', '上一曲目': 'Previous track', '下一曲目': 'Next track', '提高音量': 'Volume up',
+    '降低音量': 'Volume down', '静音': 'Mute',
+};
+
+export const GROUPS = {mouse: 'Mouse', media: 'Media and web', device: 'Device'};
+
+const KEYS = {
+    LCTRL: 'Left Ctrl', LSHIFT: 'Left Shift', LALT: 'Left Alt', LWIN: 'Left Win', RCTRL: 'Right Ctrl',
+    RSHIFT: 'Right Shift', RALT: 'Right Alt', RWIN: 'Right Win', APPKEY: 'Menu', ESC: 'Esc', BACKSPACE: 'Backspace',
+    ENTER: 'Enter', TAB: 'Tab', CAPSLOCK: 'Caps Lock', SPACE: 'Space', PRINTSCREEN: 'Print Screen',
+    SCROLLLOCK: 'Scroll Lock', PAUSE: 'Pause', INSERT: 'Insert', HOME: 'Home', PAGEUP: 'Page Up', DELETE: 'Delete',
+    END: 'End', PAGEDOWN: 'Page Down', UP: 'Up', DOWN: 'Down', LEFT: 'Left', RIGHT: 'Right', CTRL: 'Ctrl',
+    SHIFT: 'Shift', ALT: 'Alt', WIN: 'Win', MUTE: 'Mute', CALC: 'Calculator', 'VOICE +': 'Volume up',
+    'VOICE -': 'Volume down', '+': '=',
+};
+const MODIFIER_WORDS = {LCTRL: 'Ctrl', LSHIFT: 'Shift', LALT: 'Alt', LWIN: 'Win'};
+
+// Short names for key caps of a drawn keyboard.
+const CAPS = {
+    ESC: 'Esc', BACKSPACE: 'Bksp', PRINTSCREEN: 'PrtSc', SCROLLLOCK: 'ScrLk', PAUSE: 'Pause', INSERT: 'Ins',
+    HOME: 'Home', PAGEUP: 'PgUp', PAGEDOWN: 'PgDn', DELETE: 'Del', END: 'End', CAPSLOCK: 'Caps', LSHIFT: 'Shift',
+    RSHIFT: 'Shift', LCTRL: 'Ctrl', RCTRL: 'Ctrl', LALT: 'Alt', RALT: 'Alt', LWIN: 'Win', RWIN: 'Win', APPKEY: 'Menu',
+    SPACE: 'Space', ENTER: 'Enter', TAB: 'Tab', UP: '↑', DOWN: '↓', LEFT: '←', RIGHT: '→', FN: 'Fn',
+    'Num LOCK': 'Num', 'Num ENTER': 'Ent', '+': '=',
+};
+
+export function keyCap(task) {
+    return CAPS[task] || (task.startsWith('Num ') ? task.slice(4) : task);
+}
+
+export function functionLabel(task) {
+    return FUNCTIONS[task] || task;
+}
+
+export function keyLabel(task) {
+    return KEYS[task] || task;
+}
+
+export function modifierLabel(task) {
+    return MODIFIER_WORDS[task] || keyLabel(task);
+}
+
+const MACRO_EVENTS = {keyDown: 'Press', keyUp: 'Release', mouseDown: 'Press', mouseUp: 'Release'};
+const MOUSE_BUTTONS = {left: 'left mouse button', right: 'right mouse button'};
+
+// One macro event in words.
+export function macroEventLabel(event) {
+    if (event.type === 'delay')
+        return `Wait ${event.ms} ms`;
+    if (event.type === 'mouseDown' || event.type === 'mouseUp')
+        return `${MACRO_EVENTS[event.type]} ${MOUSE_BUTTONS[event.button] || event.button}`;
+    return `${MACRO_EVENTS[event.type] || event.type} ${keyLabel(event.key)}`;
+}
+
+// A button's assignment ({type, task} as the document gives it) in words;
+// macroName(task) names a macro of the page's library or gives ''.
+export function assignmentLabel(assignment, macroName = () => '') {
+    if (!assignment)
+        return 'Off';
+    const type = String(assignment.type).toUpperCase();
+    if (type === 'KEYBOARD' || type === 'HOTKEY') {
+        return assignment.task.split('+').map((part, i, all) => (i < all.length - 1 ? modifierLabel(part)
+            : keyLabel(part))).join(' + ');
+    }
+    if (type === 'MACRO') {
+        const name = macroName(assignment.task);
+        const [, play = ''] = assignment.task.split(':');
+        const times = Number(play.split('|')[2]) || 1;
+        return `Macro${name ? ` “${name}”` : ''}${times > 1 ? ` × ${times}` : ''}`;
+    }
+    return functionLabel(assignment.task);
+}

@@ -1,0 +1,106 @@
+// The page's macro library: numbered slots, each holding a macro in the
+// page's own JSON form
+//   {"name": "Copy", "events": [{"type": "keyDown", "key": "LCTRL"},
+//     {"type": "delay", "ms": 30}, {"type": "keyUp", "key": "LCTRL"},
+//     {"type": "mouseDown", "button": "left"}, ...]}
+// with keys by their key-table names. toJSON() is the text a macro file
+// holds; the document module turns a macro into the template's macro form.
+export const SLOT_COUNT = 30;
+const TYPES = new Set(['keyDown', 'keyUp', 'mouseDown', 'mouseUp', 'delay']);
+
+export class MacroError extends Error {}
+
+// A checked copy of one macro in the JSON form; throws MacroError.
+export function checkedMacro(value) {
+    if (!value || typeof value !== 'object' || typeof value.name !== 'string' || !Array.isArray(value.events))
+        throw new MacroError('a macro is an object with a name and a list of events');
+    const name = value.name.trim();
+    if (!name)
+        throw new MacroError('a macro needs a name');
+    const events = value.events.map((e, i) => {
+        if (!e || !TYPES.has(e.type))
+            throw new MacroError(`event ${i + 1} of “${name}” is of no known type`);
+        if (e.type === 'delay') {
+            if (!Number.isInteger(e.ms) || e.ms < 0)
+                throw new MacroError(`event ${i + 1} of “${name}” waits no whole number of milliseconds`);
+            return {type: e.type, ms: e.ms};
+        }
+        if (e.type === 'mouseDown' || e.type === 'mouseUp') {
+            if (e.button !== 'left' && e.button !== 'right')
+                throw new MacroError(`event ${i + 1} of “${name}” names no mouse button`);
+            return {type: e.type, button: e.button};
+        }
+        if (typeof e.key !== 'string' || !e.key)
+            throw new MacroError(`event ${i + 1} of “${name}” names no key`);
+        return {type: e.type, key: e.key};
+    });
+    return {name, events};
+}
+
+export class MacroLibrary {
+    constructor() {
+        this.slots = new Map();  // slot number (1..SLOT_COUNT) -> macro
+        this.listeners = new Set();
+    }
+
+    onChange(fn) {
+        this.listeners.add(fn);
+        return () => this.listeners.delete(fn);
+    }
+
+    changed() {
+        for (const fn of [...this.listeners])
+            fn(this);
+    }
+
+    // [{slot, macro}] in slot order.
+    list() {
+        return [...this.slots.entries()].sort((a, b) => a[0] - b[0]).map(([slot, macro]) => ({slot, macro}));
+    }
+
+    get(slot) {
+        return this.slots.get(slot) || null;
+    }
+
+    // Stores a macro in its slot, or in the first free one when slot is
+    // null; returns the slot.
+    save(slot, macro) {
+        const checked = checkedMacro(macro);
+        let at = slot;
+        if (at === null) {
+            at = 1;
+            while (this.slots.has(at))
+                ++at;
+        }
+        if (!Number.isInteger(at) || at < 1 || at > SLOT_COUNT)
+            throw new MacroError(`the library has slots 1 to ${SLOT_COUNT} only`);
+        this.slots.set(at, checked);
+        this.changed();
+        return at;
+    }
+
+    remove(slot) {
+        if (this.slots.delete(slot))
+            this.changed();
+    }
+
+    toJSON() {
+        return {macros: this.list().map(({slot, macro}) => ({slot, ...macro}))};
+    }
+
+    // Replaces the library by one in the JSON form; throws MacroError and
+    // keeps the library as it was when the text is not one.
+    load(json) {
+        const macros = json && Array.isArray(json.macros) ? json.macros : null;
+        if (!macros)
+            throw new MacroError('a macro library is an object with a list of macros');
+        const slots = new Map();
+        for (const m of macros) {
+            if (!Number.isInteger(m.slot) || m.slot < 1 || m.slot > SLOT_COUNT || slots.has(m.slot))
+                throw new MacroError(`slot ${m.slot} is taken twice or out of 1 to ${SLOT_COUNT}`);
+            slots.set(m.slot, checkedMacro(m));
+        }
+        this.slots = slots;
+        this.changed();
+    }
+}

@@ -1,0 +1,9 @@
+// Panels of the program as a whole, each a button in the window's header. A
+// panel is a module whose default export is
+//   {id, title, open(app)}
+// where app offers transport, notices, devices() (the device list as shown)
+// and show(title, element) (shows the element in place of the device panel
+// until the user goes back). A feature's panel is a new module named here.
+import quickSettings from './quick_settings.js';
+
+export const PANELS = [quickSettings];

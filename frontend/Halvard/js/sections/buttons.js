@@ -1,0 +1,248 @@
+// Button assignments: pick a button (from a list on mice, from the key layout
+// on keyboards) and give it a function of the key table, a key or key
+// combination, a macro of the library, or switch it off.
+import {MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, macroEventText} from '../document.js';
+import {GROUPS, assignmentLabel, functionLabel, keyCap, keyLabel, modifierLabel} from '../labels.js';
+import {changeState, h} from '../ui.js';
+
+const KINDS = [['function', 'Function'], ['keys', 'Key or combination'], ['macro', 'Macro'], ['off', 'Off']];
+
+export default {
+    id: 'buttons',
+    title: 'Buttons',
+    families: ['property'],
+    available: (ctx) => ctx.doc.buttons().length > 0,
+
+    render(ctx) {
+        const element = h('div', {class: 'section-body buttons-section'});
+        const factory = new Map(ctx.pristine.buttons().map((b) => [b.name, b]));
+        const keyboard = ctx.doc.kind === 'keyboard' && ctx.doc.buttons().every((b) => b.row !== null);
+        const changes = new Map();  // button -> its latest change
+        let selected = ctx.doc.buttons()[0].name;
+
+        // The slot of the library whose macro an assignment plays, by its events.
+        const macroSlot = (task) => {
+            const events = task.split(':')[0];
+            return ctx.macros.list().find(({macro}) => {
+                try {
+                    return macroEventText(macro, ctx.keyTable) === events;
+                } catch (e) {
+                    return false;
+                }
+            }) || null;
+        };
+        const macroName = (task) => {
+            const found = macroSlot(task);
+            return found ? found.macro.name : '';
+        };
+        const current = (name) => ctx.doc.buttons().find((b) => b.name === name);
+        const buttonTitle = (name) => {
+            const f = factory.get(name);
+            return keyboard ? `Key ${keyLabel(f.label)}` : `Button ${Number(name.replace('Button', '')) + 1}`;
+        };
+        const factoryLabel = (name) => assignmentLabel(factory.get(name).assignment, macroName);
+
+        // ---- the picker
+        const picker = h('div', {class: keyboard ? 'key-layout' : 'button-list', role: 'group',
+            'aria-label': keyboard ? 'Keys' : 'Buttons', onkeydown: (e) => moveFocus(e)});
+        if (keyboard)
+            picker.style.gridTemplateColumns = `repeat(${Math.max(...ctx.doc.buttons().map((b) => b.col)) + 1}, minmax(0, 1fr))`;
+        const pickers = new Map();
+        for (const b of ctx.doc.buttons()) {
+            const item = h('button', {type: 'button', id: `pick-${b.name}`, class: 'pick',
+                dataset: {button: b.name}, onclick: () => select(b.name)});
+            if (keyboard) {
+                item.style.gridRow = String(b.row + 1);
+                item.style.gridColumn = String(b.col + 1);
+            }
+            pickers.set(b.name, item);
+            picker.append(item);
+        }
+        const showPicker = (name) => {
+            const item = pickers.get(name);
+            const assignment = assignmentLabel(current(name).assignment, macroName);
+            if (keyboard) {
+                item.replaceChildren(keyCap(factory.get(name).label));
+            } else {
+                item.replaceChildren(h('span', {class: 'pick-name'}, buttonTitle(name),
+                    h('span', {class: 'muted'}, ` · ${factoryLabel(name)}`)), h('span', {class: 'pick-assignment'}, assignment));
+            }
+            item.title = `${buttonTitle(name)}: ${assignment}`;
+            item.classList.toggle('changed', assignment !== factoryLabel(name));
+            item.setAttribute('aria-pressed', name === selected ? 'true' : 'false');
+            item.tabIndex = name === selected ? 0 : -1;
+        };
+        // One stop in the tab order; the arrow keys move between the buttons,
+        // on a keyboard by rows and columns.
+        const places = ctx.doc.buttons().map((b, i) => ({name: b.name, row: keyboard ? b.row : i, col: keyboard ? b.col : 0}));
+        const moveFocus = (e) => {
+            const steps = {ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowUp: [-1, 0], ArrowDown: [1, 0]};
+            const here = places.find((p) => pickers.get(p.name) === document.activeElement);
+            if (!steps[e.key] || !here)
+                return;
+            e.preventDefault();
+            const [dr, dc] = steps[e.key];
+            const candidates = places.filter((p) => (dr ? Math.sign(p.row - here.row) === dr : p.row === here.row
+                && Math.sign(p.col - here.col) === dc));
+            const distance = (p) => Math.abs(p.row - here.row) * 100 + Math.abs(p.col - here.col);
+            const next = candidates.sort((a, b) => distance(a) - distance(b))[0];
+            if (next) {
+                select(next.name);
+                pickers.get(next.name).focus();
+            }
+        };
+
+        // ---- the editor
+        const heading = h('h3', {id: 'assign-heading'});
+        const now = h('p', {class: 'assign-now', id: 'assign-now'});
+        const kindRadios = KINDS.map(([kind, label]) => {
+            const radio = h('input', {type: 'radio', name: 'assign-kind', id: `assign-kind-${kind}`, value: kind,
+                onchange: () => showKind(kind)});
+            return {kind, radio, label: h('label', {for: radio.id}, label)};
+        });
+
+        const functionSelect = h('select', {id: 'assign-function'});
+        const groups = {};
+        for (const f of ctx.keyTable.functions()) {
+            if (!groups[f.group])
+                groups[f.group] = functionSelect.appendChild(h('optgroup', {label: GROUPS[f.group] || f.group}));
+            groups[f.group].append(h('option', {value: f.task}, functionLabel(f.task)));
+        }
+
+        const keySelect = h('select', {id: 'assign-key'}, combinableKeys(ctx.keyTable)
+            .map((k) => h('option', {value: k}, keyLabel(k))));
+        const modifierBoxes = MODIFIERS.map((m) => {
+            const box = h('input', {type: 'checkbox', id: `assign-mod-${m}`, value: m});
+            return {m, box, label: h('label', {for: box.id}, modifierLabel(m))};
+        });
+
+        const macroSelect = h('select', {id: 'assign-macro'});
+        const repeat = h('input', {type: 'number', id: 'assign-repeat', min: '1', max: String(MACRO_MAX_REPEAT), value: '1'});
+        const pause = h('input', {type: 'number', id: 'assign-pause', min: '0', max: String(MACRO_MAX_DELAY_MS), step: '10', value: '0'});
+        const fillMacros = () => {
+            const keep = macroSelect.value;
+            macroSelect.replaceChildren(...ctx.macros.list().map(({slot, macro}) =>
+                h('option', {value: String(slot)}, `${slot}. ${macro.name}`)));
+            if (keep)
+                macroSelect.value = keep;
+            noMacros.hidden = ctx.macros.list().length > 0;
+            macroSelect.disabled = !ctx.macros.list().length;
+        };
+        const noMacros = h('p', {class: 'hint'}, 'The macro library is empty: record one under Macros first.');
+
+        const panes = {
+            function: h('div', {class: 'assign-pane'}, h('label', {for: functionSelect.id}, 'Function'), functionSelect),
+            keys: h('div', {class: 'assign-pane'},
+                h('span', {class: 'assign-modifiers', role: 'group', 'aria-label': 'Held with'},
+                    modifierBoxes.map(({box, label}) => h('span', {class: 'check'}, box, label))),
+                h('label', {for: keySelect.id}, 'Key'), keySelect),
+            macro: h('div', {class: 'assign-pane'}, noMacros,
+                h('label', {for: macroSelect.id}, 'Macro'), macroSelect,
+                h('label', {for: repeat.id}, 'Play'), h('span', {class: 'control'}, repeat, h('span', {class: 'unit'}, 'times')),
+                h('label', {for: pause.id}, 'Pause between plays'), h('span', {class: 'control'}, pause, h('span', {class: 'unit'}, 'ms'))),
+            off: h('div', {class: 'assign-pane'}, h('p', {class: 'hint'}, 'The button does nothing until it gets a function again.')),
+        };
+        const showKind = (kind) => {
+            for (const [k, pane] of Object.entries(panes))
+                pane.hidden = k !== kind;
+            for (const r of kindRadios)
+                r.radio.checked = r.kind === kind;
+        };
+
+        const state = changeState('assign');
+        const apply = h('button', {type: 'button', id: 'assign-apply', class: 'primary'}, 'Assign');
+        const restore = h('button', {type: 'button', id: 'assign-default'}, 'Factory function');
+        const editor = h('div', {class: 'assign-editor'}, heading, now,
+            h('fieldset', {class: 'assign-kinds'}, h('legend', {}, 'Give it'),
+                kindRadios.map(({radio, label}) => h('span', {class: 'check'}, radio, label))),
+            Object.values(panes),
+            h('div', {class: 'actions'}, apply, restore, state.element));
+
+        const send = (label, build) => {
+            const name = selected;
+            const change = ctx.apply(state, `${buttonTitle(name)}: ${label}`, build);
+            if (change) {
+                changes.set(name, change);
+                change.watch((c) => { pickers.get(name).dataset.state = c.state; });
+            }
+            showPicker(name);
+            showNow();
+        };
+        apply.addEventListener('click', () => {
+            const kind = kindRadios.find((r) => r.radio.checked).kind;
+            if (kind === 'function') {
+                send(functionLabel(functionSelect.value), () => ctx.doc.assign(selected,
+                    {kind: 'function', task: functionSelect.value}, ctx.keyTable));
+            } else if (kind === 'keys') {
+                const modifiers = modifierBoxes.filter((m) => m.box.checked).map((m) => m.m);
+                send([...modifiers.map(modifierLabel), keyLabel(keySelect.value)].join(' + '), () => ctx.doc.assign(selected,
+                    {kind: 'keys', modifiers, key: keySelect.value}, ctx.keyTable));
+            } else if (kind === 'macro') {
+                const slot = Number(macroSelect.value);
+                const macro = ctx.macros.get(slot);
+                if (!macro) {
+                    state.error('Choose a macro of the library first');
+                    return;
+                }
+                send(`macro “${macro.name}”`, () => ctx.doc.assign(selected, {kind: 'macro', macro,
+                    repeat: Number(repeat.value), delay: Number(pause.value)}, ctx.keyTable));
+            } else {
+                send('off', () => ctx.doc.switchOff(selected));
+            }
+        });
+        restore.addEventListener('click', () => {
+            const f = factory.get(selected).assignment;
+            send(`factory function ${factoryLabel(selected)}`, () => ctx.doc.assign(selected, {kind: 'same', ...f}, ctx.keyTable));
+        });
+
+        const showNow = () => {
+            now.textContent = `Now: ${assignmentLabel(current(selected).assignment, macroName)}; factory: ${factoryLabel(selected)}`;
+        };
+        // The editor starts from what the button has.
+        function select(name) {
+            selected = name;
+            for (const n of pickers.keys())
+                showPicker(n);
+            heading.textContent = buttonTitle(name);
+            showNow();
+            const a = current(name).assignment;
+            const type = a ? a.type.toUpperCase() : '';
+            if (!a) {
+                showKind('off');
+            } else if (type === 'KEYBOARD' || type === 'HOTKEY') {
+                const parts = a.task.split('+');
+                for (const m of modifierBoxes)
+                    m.box.checked = parts.slice(0, -1).includes(m.m);
+                keySelect.value = parts[parts.length - 1].toUpperCase();
+                showKind('keys');
+            } else if (type === 'MACRO') {
+                const found = macroSlot(a.task);
+                if (found)
+                    macroSelect.value = String(found.slot);
+                const [, delay = '0', times = '1'] = (a.task.split(':')[1] || '').split('|');
+                repeat.value = times;
+                pause.value = delay;
+                showKind('macro');
+            } else {
+                functionSelect.value = a.task;
+                showKind('function');
+            }
+            const change = changes.get(name);
+            if (change)
+                state.show(change);
+            else
+                state.clear();
+        }
+
+        element.classList.add(keyboard ? 'keyboard' : 'mouse');
+        element.append(picker, editor);
+        fillMacros();
+        const stopMacros = ctx.macros.onChange(() => {
+            fillMacros();
+            for (const n of pickers.keys())
+                showPicker(n);
+        });
+        select(selected);
+        return {element, refresh: () => select(selected), dispose: stopMacros};
+    },
+};

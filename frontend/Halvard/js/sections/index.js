@@ -1,0 +1,23 @@
+// The sections of a device panel, in the order of their tabs. A section is a
+// module whose default export is
+//   {id, title, families: [engine families it configures],
+//    available(ctx) -> whether the device's template has what it needs,
+//    render(ctx) -> {element, refresh?(), readBack?() -> change, dispose?()}}
+// where ctx is the panel's context (see app.js, panelContext). A section for
+// another template kind is a new module named here with its family; no other
+// section changes.
+import buttons from './buttons.js';
+import lighting from './lighting.js';
+import macroEditor from './macro_editor.js';
+import performance from './performance.js';
+
+export const SECTIONS = [lighting, performance, buttons, macroEditor];
+
+export function sectionsFor(ctx) {
+    return SECTIONS.filter((s) => s.families.includes(ctx.device.family) && s.available(ctx));
+}
+
+// Whether any section can configure devices of this family.
+export function configurable(family) {
+    return SECTIONS.some((s) => s.families.includes(family));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A window for the page commands that records what they ask of it.
+#include "page_commands.h"
+
+#include <QStringList>
+
+// Records what the commands ask of the window.
+class FakeHost : public PageCommandHost {
+public:
+    DeviceMap refreshDevices() override
+    {
+        calls << "refreshDevices";
+        return scan;
+    }
+    void showClient() override { calls << "showClient"; }
+    void closeMainWindow() override { calls << "closeMainWindow"; }
+    void openView(const QString& url, int width, int height) override
+    {
+        calls << QString("openView %1 %2x%3").arg(url).arg(width).arg(height);
+    }
+    void closeView() override { calls << "closeView"; }
+    float screenFactor() const override { return factor; }
+    void writeDevice(const QString& xml) override { calls << "writeDevice " + xml; }
+    void showTip(const QString& text) override { calls << "showTip " + text; }
+    void quit() override { calls << "quit"; }
+    void updateFirmware(const QString& version, const QString& filePath) override
+    {
+        calls << "updateFirmware " + version + " " + filePath;
+    }
+    QWidget* dialogParent() override { return nullptr; }
+
+    DeviceMap scan;
+    float factor = 1.0f;
+    QStringList calls;
+};
+
