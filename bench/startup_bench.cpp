@@ -338,6 +338,9 @@ void BM_PageRequestRoundTrip(benchmark::State& state)
         }))", QDeadlineTimer(30000), [&baseline] { baseline.process.waitForFinished(20); }).toString() != "ready") {
         state.SkipWithError("the bare view's channel did not connect");
     } else {
+        // The program's page reads its devices after its load end: both
+        // settle first, as in the idle figure.
+        idleFor(program.process, 1500);
         // Warm both, then alternate short rounds, so that a busy moment of
         // the machine falls on a pair of rounds alike: the ratio is the
         // median of the pairs' ratios, the times the medians of the rounds.
@@ -362,7 +365,7 @@ void BM_PageRequestRoundTrip(benchmark::State& state)
     stop(program);
     stop(baseline);
 }
-BENCHMARK(BM_PageRequestRoundTrip)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageRequestRoundTrip)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
