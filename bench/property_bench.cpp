@@ -2,9 +2,15 @@
 // simulated library, pauses at zero, journal off) against parsing and saving
 // the same document with pugixml. The "ratio" counter of PropertyRun carries
 // the figure to watch, CPU time against CPU time (at most 2 is the aim).
+//
+// The 0C45:8075 keyboard's runs (its per-key light table, then a light mode
+// with the key matrix of a whole template) and a macro download of 20
+// macros of 40 events, each against the property run: their "ratio"
+// counters.
 #include "device_functions/device_data_handler.h"
 #include "device_functions/device_functions.h"
 #include "device_functions/device_map.h"
+#include "device_functions/hfd_keyboard_applier.h"
 #include "device_functions/key_code_table.h"
 #include "device_functions/property_applier.h"
 #include "device_functions/xml_string_writer.h"
@@ -95,12 +101,14 @@ struct Setup {
             if (auto reload = reinterpret_cast<rvlsim_reloadFn>(dlsym(library, "rvlsim_reload")))
                 ready = reload() == 1;
         }
-        map.replace({{"TJN-ZKC-V1.2.0", QJsonObject{{"DevicePath", kPath}}}});
+        map.replace({{"TJN-ZKC-V1.2.0", QJsonObject{{"DevicePath", kPath}}},
+                     {"0c458075", QJsonObject{{"DevicePath", kPath}}}});
         setActiveDeviceMap(&map);
         rvl::installSleeper(&noPause);
         initDriveResources();
         handler = new device_data_handler(&thread);
         handler->loadKeyCodeTable(QStringLiteral(":/drive/D2.0"));
+        handler->loadKeyCodeTable(QStringLiteral(":/drive/D4.0"));
         device = new DeviceFunctions;
     }
     // The handler's thread must end before its QThread goes at exit.
@@ -146,6 +154,72 @@ double cpuSecondsPerCall(void (*call)(const QString&), const QString& text, int 
     return ((end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9) / calls;
 }
 
+// The keyboard's template with the light mode and one key marked, and a
+// per-key light request of its 104 keys.
+QString hfdModeAndKeysRequest()
+{
+    QFile file(QStringLiteral(":/drive/Kelmar38"));
+    file.open(QIODevice::ReadOnly);
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QStringLiteral("name=\"Default\" length=\"1\""), QStringLiteral("name=\"Default\" length=\"1\" action=\"set\""));
+    text.replace(QStringLiteral("name=\"Button0\""), QStringLiteral("name=\"Button0\" action=\"set\""));
+    return text;
+}
+
+QString hfdLightUpRequest()
+{
+    QString text = QStringLiteral("<configuration Ver=\"K2.0\"><key name=\"UsbId\" value=\"0c458075\"/>"
+                                  "<key name=\"CurProfile\" value=\"1\"/><light><mode index=\"1\" name=\"LightUp\" "
+                                  "action=\"set\">");
+    for (int k = 0; k < 104; ++k)
+        text += QStringLiteral("<key rc=\"%1\" rgb=\"%2\"/>").arg(k).arg(k * 0x020305 & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    return text + QStringLiteral("</mode></light></configuration>");
+}
+
+void hfdRuns(const QString&)
+{
+    static const QString lightUp = hfdLightUpRequest();
+    static const QString modeAndKeys = hfdModeAndKeysRequest();
+    Setup& s = setup();
+    for (const QString* request : {&lightUp, &modeAndKeys}) {
+        s.handler->loadKeyTableDocument(QStringLiteral("D4.0"));
+        hfd_keyboard_applier(*s.handler, *s.device).run(*request);
+    }
+}
+
+QString macroList()
+{
+    QString event = QStringLiteral("键盘按下(A)延迟(30)键盘弹起(A)延迟(45)");
+    QString content;
+    for (int i = 0; i < 10; ++i)
+        content += event;
+    QStringList macros;
+    for (int m = 0; m < 20; ++m)
+        macros << QStringLiteral("{\"content\":\"%1\"}").arg(content);
+    return QLatin1Char('[') + macros.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+void macroDownload(const QString&)
+{
+    static const QString macros = macroList();
+    setup().handler->downloadMacros(QStringLiteral("0c458075"), macros);
+}
+
+// CPU time of run against the property run, alternating; the fastest round
+// of each stands.
+double ratioToPropertyRun(void (*run)(const QString&))
+{
+    const QString text = request();
+    constexpr int kCalls = 300;
+    double reference = 1e9;
+    double measured = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        reference = std::min(reference, cpuSecondsPerCall(propertyRun, text, kCalls));
+        measured = std::min(measured, cpuSecondsPerCall(run, text, kCalls));
+    }
+    return measured / reference;
+}
+
 void BM_PugixmlParseSaveBaseline(benchmark::State& state)
 {
     const QString text = request();
@@ -176,6 +250,30 @@ void BM_PropertyRun(benchmark::State& state)
     state.counters["ratio"] = run / baseline;
 }
 BENCHMARK(BM_PropertyRun);
+
+void BM_HfdKeyboardRuns(benchmark::State& state)
+{
+    if (!setup().ready) {
+        state.SkipWithError("the simulated library of the application folder did not load");
+        return;
+    }
+    for (auto _ : state)
+        hfdRuns(QString());
+    state.counters["ratio"] = ratioToPropertyRun(hfdRuns);
+}
+BENCHMARK(BM_HfdKeyboardRuns);
+
+void BM_MacroDownload20x40(benchmark::State& state)
+{
+    if (!setup().ready) {
+        state.SkipWithError("the simulated library of the application folder did not load");
+        return;
+    }
+    for (auto _ : state)
+        macroDownload(QString());
+    state.counters["ratio"] = ratioToPropertyRun(macroDownload);
+}
+BENCHMARK(BM_MacroDownload20x40);
 
 }  // namespace
 

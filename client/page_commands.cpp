@@ -1,6 +1,8 @@
 #include "page_commands.h"
 
 #include "application/startup_state.h"
+#include "audio_data.h"
+#include "device_filter.h"
 #include "common/log_ring.h"
 #include "common/plain_file_name.h"
 #include "common/update_folder.h"
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -32,16 +35,16 @@ const PageCommands::FileKind PageCommands::profileFile = {"SaveProfile", "LoadPr
 const PageCommands::Row PageCommands::table[31] = {
     {"OpenUpdateExe", &PageCommands::openUpdateExe},
     {"SetAutoRun", &PageCommands::setAutoRun},
-    {"SaveImageTemp", nullptr},
-    {"ImageConvBin", nullptr},
+    {"SaveImageTemp", &PageCommands::saveImageTemp},
+    {"ImageConvBin", &PageCommands::imageConvBin},
     {"ExecuteUpdateFirmware", &PageCommands::executeUpdateFirmware},
-    {"GetPerformance", nullptr},
-    {"ScreenImageDownload", nullptr},
+    {"GetPerformance", &PageCommands::getPerformance},
+    {"ScreenImageDownload", &PageCommands::screenImageDownload},
     {"OpenUpdateDirectory", &PageCommands::openUpdateDirectory},
-    {"OpenMP3Ex", nullptr},
-    {"RGBMusicPlay", &PageCommands::noMusicPlayer},
-    {"PlayAudio", &PageCommands::noMusicPlayer},
-    {"GetMusicInfo", &PageCommands::noMusicPlayer},
+    {"OpenMP3Ex", &PageCommands::openMP3Ex},
+    {"RGBMusicPlay", &PageCommands::rgbMusicPlay},
+    {"PlayAudio", &PageCommands::playAudio},
+    {"GetMusicInfo", &PageCommands::getMusicInfo},
     {"ShowClient", &PageCommands::showClient},
     {"OpenUrl", &PageCommands::openUrl},
     {"OpenView", &PageCommands::openView},
@@ -49,10 +52,10 @@ const PageCommands::Row PageCommands::table[31] = {
     {"CloseX", &PageCommands::closeX},
     {"SaveCommand", &PageCommands::saveCommand},
     {"LoadCommand", &PageCommands::loadCommand},
-    {"OpenFileDialog", nullptr},
+    {"OpenFileDialog", &PageCommands::openFileDialog},
     {"LoadProfile", &PageCommands::loadProfile},
     {"SaveProfile", &PageCommands::saveProfile},
-    {"NoticeMacoModify", nullptr},
+    {"NoticeMacoModify", &PageCommands::noticeMacoModify},
     {"NoticeModify", &PageCommands::noticeModify},
     {"GetDevicesList", &PageCommands::getDevicesList},
     {"IsFirstStart", &PageCommands::isFirstStart},
@@ -62,6 +65,11 @@ const PageCommands::Row PageCommands::table[31] = {
     {"SwitchMonitor", &PageCommands::switchMonitor},
     {"ExecuteUpdateClient", &PageCommands::executeUpdateClient},
 };
+
+PageCommands::PageCommands(PageCommandHost& host)
+    : host_(host), screenImages_(QCoreApplication::applicationDirPath())
+{
+}
 
 QStringList PageCommands::commandNames()
 {
@@ -137,10 +145,66 @@ CommandAnswer PageCommands::setAutoRun(const QJsonObject& members)
     return CommandAnswer::none();
 }
 
-CommandAnswer PageCommands::noMusicPlayer(const QJsonObject&)
+CommandAnswer PageCommands::openMP3Ex(const QJsonObject&)
 {
-    // The window holds no music player: the music commands do nothing.
-    return CommandAnswer::none();
+    const rvl::FileDialogAnswer answer =
+        fileDialog(rvl::FileDialogRequest::OpenMany, QString::fromUtf8("选择MP3音乐"), QString(),
+                   "music(*.mp3;*.wav;*.ogg;*.flac;*.flacogg;*.ac3;*.aac;*.wavein)");
+    QJsonArray files;
+    for (const QString& path : answer.files) {
+        if (!path.isEmpty())
+            files.append(QJsonObject{{"name", QFileInfo(path).fileName()}, {"path", path}});
+    }
+    return CommandAnswer::success(QString::fromUtf8(QJsonDocument(files).toJson(QJsonDocument::Compact)));
+}
+
+// Without a music player (the program as built) the music commands do
+// nothing and give no answer.
+CommandAnswer PageCommands::rgbMusicPlay(const QJsonObject& members)
+{
+    AudioData* player = host_.musicPlayer();
+    if (!player)
+        return CommandAnswer::none();
+    if (memberText(members, "Event") == "PlayMusic" && memberText(members, "Url").isEmpty())
+        return CommandAnswer::none();
+    musicEvent(*player, members);
+    return CommandAnswer::success("RGBMusicPlay success");
+}
+
+CommandAnswer PageCommands::playAudio(const QJsonObject& members)
+{
+    AudioData* player = host_.musicPlayer();
+    if (!player)
+        return CommandAnswer::none();
+    musicEvent(*player, members);
+    return CommandAnswer::success("Play success");
+}
+
+CommandAnswer PageCommands::getMusicInfo(const QJsonObject&)
+{
+    AudioData* player = host_.musicPlayer();
+    return player ? CommandAnswer::success(player->musicInfo()) : CommandAnswer::none();
+}
+
+void PageCommands::musicEvent(AudioData& player, const QJsonObject& members)
+{
+    const QString event = memberText(members, "Event");
+    if (event == "PlayMusic") {
+        player.SetSource(memberText(members, "Url"), memberText(members, "Ver"));
+        player.PlayMusic();
+    } else if (event == "PauseMusic") {
+        player.pauseMusic();
+    } else if (event == "ResumeMusic") {
+        player.ResumeMusic();
+    } else if (event == "PlayLoopMusic") {
+        player.PlayLoopMusic();
+    } else if (event == "SeekPosition") {
+        player.seekPosition(memberText(members, "RefreshPosition").toInt(nullptr, 10));
+    } else if (event == "SetMute") {
+        player.SetMute(memberText(members, "L"), memberText(members, "R"));
+    } else if (event == "SetPlayerVolume") {
+        player.SetPlayerVolume(memberText(members, "L"), memberText(members, "R"));
+    }
 }
 
 CommandAnswer PageCommands::showClient(const QJsonObject&)
@@ -184,6 +248,13 @@ CommandAnswer PageCommands::closeX(const QJsonObject&)
     return CommandAnswer::none();
 }
 
+CommandAnswer PageCommands::noticeMacoModify(const QJsonObject& members)
+{
+    // Blocks the main thread until the macro memory is written; no answer.
+    host_.downloadMacros(memberText(members, "Ver"), memberText(members, "MacroArr"));
+    return CommandAnswer::none();
+}
+
 CommandAnswer PageCommands::noticeModify(const QJsonObject& members)
 {
     host_.writeDevice(memberText(members, "XmlConfigStr"));
@@ -200,7 +271,11 @@ CommandAnswer PageCommands::getDevicesList(const QJsonObject&)
             specialDeviceFlag_ = true;
         records.append(it.value());
     }
-    // No hot-key filter exists whose mapping would have to be switched off.
+    // Without the special device there is nothing to map the buttons to.
+    if (DEVICE_FILTER* filter = host_.deviceFilter()) {
+        if (!specialDeviceFlag_)
+            filter->setMappingOn(false);
+    }
     return CommandAnswer::success(QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact)));
 }
 
@@ -231,14 +306,72 @@ CommandAnswer PageCommands::getLocalConf(const QJsonObject& members)
 
 CommandAnswer PageCommands::getMonitorStatus(const QJsonObject&)
 {
-    // The monitor mode needs the hot-key filter, which this window never runs.
-    return CommandAnswer::success("off");
+    DEVICE_FILTER* filter = host_.deviceFilter();
+    return CommandAnswer::success(filter && filter->mappingOn() ? "on" : "off");
+}
+
+bool PageCommands::toggleMonitor(DEVICE_FILTER& filter)
+{
+    filter.setMappingOn(!filter.mappingOn());
+    return filter.mappingOn();
 }
 
 CommandAnswer PageCommands::switchMonitor(const QJsonObject&)
 {
-    host_.showTip(QString::fromUtf8("精灵模式打开失败!"));
+    DEVICE_FILTER* filter = host_.deviceFilter();
+    if (!specialDeviceFlag_ || !filter) {
+        host_.showTip(QString::fromUtf8("精灵模式打开失败!"));
+        return CommandAnswer::failure("failed");
+    }
+    if (toggleMonitor(*filter)) {
+        host_.showTip(QString::fromUtf8("精灵模式已打开!"));
+        return CommandAnswer::success("success");
+    }
+    host_.showTip(QString::fromUtf8("精灵模式已关闭!"));
     return CommandAnswer::failure("failed");
+}
+
+CommandAnswer PageCommands::saveImageTemp(const QJsonObject& members)
+{
+    if (!screenImages_.saveImageTemp(memberText(members, "ImageName"), memberText(members, "ImageBase64Data")))
+        return CommandAnswer::failure("SaveImageTemp is failed!");
+    return CommandAnswer::success(QString());
+}
+
+CommandAnswer PageCommands::imageConvBin(const QJsonObject& members)
+{
+    // Answered at once: the converter's own outcome is not waited for.
+    if (!screenImages_.startConverter(memberText(members, "ImageName")))
+        return CommandAnswer::failure("ImageConvBin is failed!");
+    return CommandAnswer::success(QString());
+}
+
+CommandAnswer PageCommands::getPerformance(const QJsonObject&)
+{
+    return CommandAnswer::success(performance_.sample());
+}
+
+CommandAnswer PageCommands::screenImageDownload(const QJsonObject& members)
+{
+    screenImages_.columnBytesTextLength(memberText(members, "FilePath"));
+    return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::openFileDialog(const QJsonObject&)
+{
+    const rvl::FileDialogAnswer answer =
+        fileDialog(rvl::FileDialogRequest::Open, "OpenFileDialog", QString(), "320*172(*.png)");
+    if (answer.files.isEmpty() || answer.files.first().isEmpty()) {
+        // Unlike the file commands, a cancelled picture dialog still moves
+        // the next dialog to the folder it showed last.
+        if (!answer.folder.isEmpty())
+            lastFolder_ = answer.folder;
+        return CommandAnswer::none();
+    }
+    const QString name = screenImages_.copyPicture(answer.files.first());
+    if (name.isEmpty())
+        return CommandAnswer::failure("LoadCommand file failed!");
+    return CommandAnswer::success(name);
 }
 
 CommandAnswer PageCommands::executeUpdateFirmware(const QJsonObject& members)

@@ -4,7 +4,12 @@
 // window carries out what needs widgets or devices (PageCommandHost); what the
 // commands decide is here, so it can be driven without a browser.
 #include "device_functions/device_map.h"
+#include "performance_readout.h"
 #include "platform/desktop/file_dialog.h"
+#include "screen_images.h"
+
+class AudioData;
+class DEVICE_FILTER;
 
 #include <QJsonObject>
 #include <QSize>
@@ -38,12 +43,19 @@ public:
     virtual float screenFactor() const = 0;
     // Hands a configuration document to the device engine.
     virtual void writeDevice(const QString& xml) = 0;
+    // Has the device engine write the macro memory of the keyboard named by
+    // ver from the page's macro list; returns when it is written.
+    virtual void downloadMacros(const QString& ver, const QString& macroList) = 0;
     virtual void showTip(const QString& text) = 0;
     virtual void quit() = 0;
     // Starts a firmware update of the device with that key from the image file.
     virtual void updateFirmware(const QString& version, const QString& filePath) = 0;
     // The window the file dialogs are modal to.
     virtual QWidget* dialogParent() = 0;
+    // The music player, or null (the program as built holds none).
+    virtual AudioData* musicPlayer() = 0;
+    // The hot-key filter, or null unless the window's brand runs it.
+    virtual DEVICE_FILTER* deviceFilter() = 0;
 };
 
 class PageCommands {
@@ -51,7 +63,7 @@ public:
     // Requests larger than this are dropped unread.
     static constexpr int kMaxRequestBytes = 16 * 1024 * 1024;
 
-    explicit PageCommands(PageCommandHost& host) : host_(host) {}
+    explicit PageCommands(PageCommandHost& host);
 
     // Parses the request and runs its command; no answer for text that is no
     // JSON object or has no "FuncName". The browser host lets only the
@@ -72,6 +84,7 @@ public:
     bool specialDeviceFlag() const { return specialDeviceFlag_; }
     // The folder the next file dialog opens in; empty until the first one.
     QString lastFolder() const { return lastFolder_; }
+    PerformanceReadout& performance() { return performance_; }
     // The firmware id whose presence allows the monitor mode.
     static const QString specialDeviceVersion;
 
@@ -85,12 +98,18 @@ private:
 
     CommandAnswer openUpdateExe(const QJsonObject& members);
     CommandAnswer setAutoRun(const QJsonObject& members);
-    CommandAnswer noMusicPlayer(const QJsonObject& members);
+    CommandAnswer openMP3Ex(const QJsonObject& members);
+    CommandAnswer rgbMusicPlay(const QJsonObject& members);
+    CommandAnswer playAudio(const QJsonObject& members);
+    CommandAnswer getMusicInfo(const QJsonObject& members);
+    // Runs the music event of "RGBMusicPlay" or "PlayAudio" on the player.
+    void musicEvent(AudioData& player, const QJsonObject& members);
     CommandAnswer showClient(const QJsonObject& members);
     CommandAnswer openUrl(const QJsonObject& members);
     CommandAnswer openView(const QJsonObject& members);
     CommandAnswer closeView(const QJsonObject& members);
     CommandAnswer closeX(const QJsonObject& members);
+    CommandAnswer noticeMacoModify(const QJsonObject& members);
     CommandAnswer noticeModify(const QJsonObject& members);
     CommandAnswer getDevicesList(const QJsonObject& members);
     CommandAnswer isFirstStart(const QJsonObject& members);
@@ -98,6 +117,12 @@ private:
     CommandAnswer getLocalConf(const QJsonObject& members);
     CommandAnswer getMonitorStatus(const QJsonObject& members);
     CommandAnswer switchMonitor(const QJsonObject& members);
+    CommandAnswer saveImageTemp(const QJsonObject& members);
+    CommandAnswer imageConvBin(const QJsonObject& members);
+    CommandAnswer getPerformance(const QJsonObject& members);
+    CommandAnswer screenImageDownload(const QJsonObject& members);
+    CommandAnswer openFileDialog(const QJsonObject& members);
+
     CommandAnswer executeUpdateFirmware(const QJsonObject& members);
     CommandAnswer executeUpdateClient(const QJsonObject& members);
     CommandAnswer openUpdateDirectory(const QJsonObject& members);
@@ -123,8 +148,12 @@ private:
     // folder the dialog showed last the next one's.
     rvl::FileDialogAnswer fileDialog(rvl::FileDialogRequest::Kind kind, const QString& title, const QString& name,
                                      const QString& filter);
+    // Flips the hot-key filter's mapping and returns its new state.
+    bool toggleMonitor(DEVICE_FILTER& filter);
 
     PageCommandHost& host_;
     bool specialDeviceFlag_ = false;
     QString lastFolder_;
+    ScreenImages screenImages_;
+    PerformanceReadout performance_;
 };

@@ -1,6 +1,5 @@
 #include "pop_widget.h"
 
-#include "application/application.h"
 #include "cefclient/qcef_web_view.h"
 #include "window.h"
 
@@ -32,7 +31,8 @@ bool PopWidget::eventFilter(QObject* watched, QEvent* event)
     if (watched != this || event->type() != QEvent::WindowActivate)
         return false;
     Window::makeRequestReceiver(view_, this);
-    if (Window* window = appMainWindow())
+    // The main window opened it and is its parent.
+    if (auto* window = qobject_cast<Window*>(parentWidget()))
         window->setActivePopup(this);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include "application/application.h"
+#include "application/shell_log.h"
 #include "cefclient/client_handler.h"
 #include "cefclient/local_resource_server.h"
 #include "cefclient/qcef_web_view.h"
@@ -8,13 +9,19 @@
 #include "common/page_events.h"
 #include "device_functions/device_data_handler.h"
 #include "device_functions/device_functions.h"
+#include "device_filter.h"
+#include "platform/input_filter/evdev_stroke_source.h"
 #include "device_functions/update_firmware.h"
 #include "pop_widget.h"
 #include "screen_scale.h"
+#include "system_tray.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
@@ -70,8 +77,9 @@ Window::Window(QWidget* parent) : QWidget(parent), commands_(*this)
     createDeviceHandler();
     deviceFunctions_ = new DeviceFunctions();
     installEventFilter(this);
-    // The hot-key filter runs only for the brand "Velmora", which this window
-    // never has.
+    // Never true here: the brand was set to "Halvard" above.
+    if (brand_ == "Velmora")
+        startHotKeyFilter();
 
     if (QScreen* screen = primaryScreen()) {
         connect(screen, &QScreen::geometryChanged, this, &Window::onSettingChange);
@@ -81,6 +89,18 @@ Window::Window(QWidget* parent) : QWidget(parent), commands_(*this)
 
 Window::~Window()
 {
+    // No click on the icon reaches a window that is going.
+    delete trayIcon_;
+    trayIcon_ = nullptr;
+    stopMusicCapture();
+    // The filter gives the mice back before the program goes.
+    if (deviceFilter_)
+        deviceFilter_->stop();
+    if (filterThread_) {
+        filterThread_->quit();
+        filterThread_->wait();
+        delete filterThread_;
+    }
     if (ClientHandler* client = ClientHandler::current()) {
         if (client->dispatcher() == this)
             client->setDispatcher(nullptr);
@@ -144,6 +164,33 @@ void Window::setupTheme()
 {
     if (Application* app = Application::current())
         app->setThemeRoot(QCoreApplication::applicationDirPath() + "/theme");
+}
+
+void Window::createTrayIcon()
+{
+    trayIcon_ = new SystemTray(this);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        logLine("Application Info: no system tray on this desktop, closing the window hides it and a second start "
+                "shows it again");
+    trayIcon_->setVisible(true);
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, &Window::onSystemtrayActive, Qt::UniqueConnection);
+    connect(trayIcon_, &SystemTray::showWidget, this, &Window::onshowWidget);
+    connect(trayIcon_, &SystemTray::closeApp, this, &Window::oncloseApp);
+}
+
+void Window::onSystemtrayActive(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Unknown:
+    case QSystemTrayIcon::DoubleClick:
+    case QSystemTrayIcon::Trigger:
+        setWindowState(Qt::WindowActive);
+        show();
+        break;
+    case QSystemTrayIcon::Context:
+    case QSystemTrayIcon::MiddleClick:
+        break;
+    }
 }
 
 void Window::becomeTargetWindow()
@@ -236,6 +283,8 @@ void Window::closeView()
 
 void Window::writeDevice(const QString& xml) { dataHandler_->slot_writeDevice(xml); }
 
+void Window::downloadMacros(const QString& ver, const QString& macroList) { dataHandler_->downloadMacros(ver, macroList); }
+
 void Window::showTip(const QString&)
 {
     // Tips are not shown.
@@ -247,6 +296,45 @@ void Window::updateFirmware(const QString& version, const QString& filePath)
 {
     if (QThread* thread = update_firmware::start(version, filePath))
         firmwareThread_ = thread;
+}
+
+void Window::startHotKeyFilter()
+{
+    if (deviceFilter_) {
+        deviceFilter_->stop();
+        deviceFilter_->deleteLater();
+        deviceFilter_ = nullptr;
+    }
+    if (filterThread_) {
+        filterThread_->quit();
+        filterThread_->wait();
+        delete filterThread_;
+    }
+    filterThread_ = new QThread();
+    deviceFilter_ = new DEVICE_FILTER(filterThread_, std::make_unique<rvl::EvdevStrokeSource>(), deviceFunctions_);
+    connect(filterThread_, SIGNAL(finished()), deviceFilter_, SLOT(deleteLater()));
+    filterThread_->start(QThread::InheritPriority);
+}
+
+void Window::stopMusicCapture()
+{
+    if (!capturing_)
+        return;
+    if (PageEventSink* sink = clientHandler())
+        sink->sendMusicData(QStringLiteral("StopMusic()"));
+    capturing_ = false;
+}
+
+QString Window::pcmData() const
+{
+    QJsonArray left;
+    QJsonArray right;
+    for (int value : leftChannel_)
+        left.append(value);
+    for (int value : rightChannel_)
+        right.append(value);
+    const QJsonObject data{{"LeftChannel", left}, {"RightChannel", right}};
+    return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Indented));
 }
 
 void Window::oncloseApp() { quitApplication(); }
@@ -283,4 +371,8 @@ void Window::onSettingChange()
 
 PopWidget* Window::currentPopup() const { return currentPopup_; }
 
+PopWidget* Window::activePopup() const { return activePopup_; }
+
 void Window::setActivePopup(PopWidget* popup) { activePopup_ = popup; }
+
+DEVICE_FILTER* Window::deviceFilter() { return deviceFilter_; }

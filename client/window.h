@@ -16,16 +16,23 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <array>
+
+class AudioData;
+class DEVICE_FILTER;
 class DeviceFunctions;
 class PopWidget;
 class QCefWebView;
 class QThread;
+class SystemTray;
 class device_data_handler;
 
 class Window : public QWidget, public HostWindow, public PageRequestDispatcher, public PageCommandHost {
     Q_OBJECT
+    Q_PROPERTY(QString pcmData READ pcmData NOTIFY pcmDataChanged)
 public:
     explicit Window(QWidget* parent = nullptr);
     ~Window() override;
@@ -41,6 +48,10 @@ public:
 
     bool createDeviceHandler();
     void setupTheme();
+    // The icon in the notification area. Where the desktop has none, the
+    // window lives on without it: closing hides it, a second start shows it.
+    void createTrayIcon();
+    SystemTray* trayIcon() const { return trayIcon_; }
     void setActivePopup(PopWidget* popup);
     // Makes this window the browser client's target window.
     void becomeTargetWindow();
@@ -63,18 +74,37 @@ public:
     void openView(const QString& url, int width, int height) override;
     void closeView() override;
     void writeDevice(const QString& xml) override;
+    void downloadMacros(const QString& ver, const QString& macroList) override;
     void showTip(const QString& text) override;
     void quit() override;
     void updateFirmware(const QString& version, const QString& filePath) override;
     QWidget* dialogParent() override { return this; }
+    AudioData* musicPlayer() override { return musicPlayer_; }
+    DEVICE_FILTER* deviceFilter() override;
+
+    // Runs a new hot-key filter on a thread of its own, in place of the one
+    // running.
+    void startHotKeyFilter();
+    // Ends the loopback capture of the machine's sound, when it runs.
+    void stopMusicCapture();
+    // The captured spectrum for the page: {"LeftChannel": [...], "RightChannel": [...]}.
+    QString pcmData() const;
 
     QCefWebView* mainView() const { return mainView_; }
     device_map& devices() { return deviceMap_; }
     PopWidget* currentPopup() const;
+    PopWidget* activePopup() const;
+
+signals:
+    void amplitudeChanged();
+    void pcmDataChanged();
 
 public slots:
     void oncloseApp();
     void onshowWidget() { show(); }
+    // A plain click, a double click or an unknown activation shows the window
+    // in its normal state, active; a right or middle click changes nothing.
+    void onSystemtrayActive(QSystemTrayIcon::ActivationReason reason);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +122,7 @@ private:
     QPointer<PopWidget> activePopup_;
     QMap<QString, QPointer<PopWidget>> popupMap_;
     QString brand_;
+    SystemTray* trayIcon_ = nullptr;
     device_map deviceMap_;
     DeviceFunctions* deviceFunctions_ = nullptr;
     device_data_handler* dataHandler_ = nullptr;
@@ -99,4 +130,12 @@ private:
     // The thread of the update started last, while it runs.
     QPointer<QThread> firmwareThread_;
     PageCommands commands_;
+    // Null in the program as built: no build creates a music player.
+    AudioData* musicPlayer_ = nullptr;
+    // The loopback capture's spectrum; capture never starts on this platform.
+    std::array<int, 257> leftChannel_{};
+    std::array<int, 257> rightChannel_{};
+    bool capturing_ = false;
+    QThread* filterThread_ = nullptr;
+    QPointer<DEVICE_FILTER> deviceFilter_;
 };

@@ -99,28 +99,116 @@ bool readDevice(const QJsonValue& value, ScenarioDevice* device, QString* error)
     return true;
 }
 
-}  // namespace
 
-std::vector<ScenarioDevice> parseScenario(const QByteArray& text, QString* error)
+bool parseRoot(const QByteArray& text, QJsonObject* root, QString* error)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         *error = QStringLiteral("not JSON (%1 at offset %2)").arg(parseError.errorString()).arg(parseError.offset);
-        return {};
+        return false;
     }
-    const QJsonValue list = document.object().value(QLatin1String("devices"));
-    if (!document.isObject() || !list.isArray()) {
+    if (!document.isObject()) {
         *error = QStringLiteral("no array \"devices\" in a JSON object");
-        return {};
+        return false;
     }
-    std::vector<ScenarioDevice> devices;
-    const QJsonArray array = list.toArray();
+    *root = document.object();
+    return true;
+}
+
+// A 16-bit id as 1 to 4 hex digits.
+bool readHexId(const QJsonObject& device, const char* name, int* out, QString* error)
+{
+    const QJsonValue value = device.value(QLatin1String(name));
+    if (value.isUndefined())
+        return true;
+    bool ok = false;
+    const QString text = value.toString();
+    const uint id = text.toUInt(&ok, 16);
+    if (!value.isString() || !ok || text.size() > 4) {
+        *error = QStringLiteral("\"%1\" is not 1 to 4 hex digits").arg(QLatin1String(name));
+        return false;
+    }
+    *out = int(id);
+    return true;
+}
+
+// An object from hex keys (up to 16 bits) to hex texts.
+bool readHexMap(const QJsonObject& device, const char* name, QMap<int, QByteArray>* out, QString* error)
+{
+    const QJsonValue value = device.value(QLatin1String(name));
+    if (value.isUndefined())
+        return true;
+    if (!value.isObject()) {
+        *error = QStringLiteral("\"%1\" is not an object").arg(QLatin1String(name));
+        return false;
+    }
+    const QJsonObject map = value.toObject();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        bool ok = false;
+        const uint key = it.key().toUInt(&ok, 16);
+        if (!ok || key > 0xFFFF || !it.value().isString() || !isHexText(it.value().toString())) {
+            *error = QStringLiteral("\"%1\" entry \"%2\" is not a hex key with hex text")
+                         .arg(QLatin1String(name), it.key());
+            return false;
+        }
+        out->insert(int(key), QByteArray::fromHex(it.value().toString().toLatin1()));
+    }
+    return true;
+}
+
+bool readInterfaces(const QJsonObject& device, std::vector<ScenarioHidInterface>* out, QString* error)
+{
+    const QJsonValue value = device.value(QLatin1String("interfaces"));
+    if (value.isUndefined())
+        return true;
+    if (!value.isArray()) {
+        *error = QStringLiteral("\"interfaces\" is not an array");
+        return false;
+    }
+    for (const QJsonValue& entry : value.toArray()) {
+        const QJsonObject object = entry.toObject();
+        const QJsonValue number = object.value(QLatin1String("number"));
+        const QString descriptor = object.value(QLatin1String("descriptor")).toString();
+        ScenarioHidInterface interface;
+        if (!number.isUndefined())
+            interface.number = number.toInt(-1);
+        if (!entry.isObject() || (!number.isUndefined() && (interface.number < 0 || interface.number > 255)) ||
+            !isHexText(descriptor)) {
+            *error = QStringLiteral("has an interface without a number 0..255 or a hex \"descriptor\"");
+            return false;
+        }
+        interface.descriptor = QByteArray::fromHex(descriptor.toLatin1());
+        out->push_back(interface);
+    }
+    return true;
+}
+
+bool readHidDevice(const QJsonValue& value, ScenarioHidDevice* device, QString* error)
+{
+    if (!value.isObject()) {
+        *error = QStringLiteral("is not an object");
+        return false;
+    }
+    const QJsonObject object = value.toObject();
+    device->json = object;
+    return readText(object, "model", &device->model, error) && readHexId(object, "vendor", &device->vendorId, error) &&
+           readHexId(object, "product", &device->productId, error) &&
+           readText(object, "instance", &device->instance, error) &&
+           readInterfaces(object, &device->interfaces, error) && readHexMap(object, "memory", &device->memory, error) &&
+           readHexMap(object, "answers", &device->answers, error);
+}
+
+// Each entry of a device list; the first that fails ends it with no devices.
+template <typename Device, typename Read>
+std::vector<Device> readList(const QJsonArray& array, const char* kind, Read read, QString* error)
+{
+    std::vector<Device> devices;
     for (int i = 0; i < array.size(); ++i) {
-        ScenarioDevice device;
+        Device device;
         QString why;
-        if (!readDevice(array.at(i), &device, &why)) {
-            *error = QStringLiteral("device %1 %2").arg(i).arg(why);
+        if (!read(array.at(i), &device, &why)) {
+            *error = QStringLiteral("%1 %2 %3").arg(QLatin1String(kind)).arg(i).arg(why);
             return {};
         }
         devices.push_back(device);
@@ -128,27 +216,76 @@ std::vector<ScenarioDevice> parseScenario(const QByteArray& text, QString* error
     return devices;
 }
 
-std::vector<ScenarioDevice> loadScenarioFile(const QString& fileName)
+}  // namespace
+
+std::vector<ScenarioDevice> parseScenario(const QByteArray& text, QString* error)
+{
+    QJsonObject root;
+    if (!parseRoot(text, &root, error))
+        return {};
+    const QJsonValue list = root.value(QLatin1String("devices"));
+    if (list.isUndefined() && root.contains(QLatin1String("hid")))
+        return {};
+    if (!list.isArray()) {
+        *error = QStringLiteral("no array \"devices\" in a JSON object");
+        return {};
+    }
+    return readList<ScenarioDevice>(list.toArray(), "device", readDevice, error);
+}
+
+std::vector<ScenarioHidDevice> parseScenarioHid(const QByteArray& text, QString* error)
+{
+    QJsonObject root;
+    if (!parseRoot(text, &root, error))
+        return {};
+    const QJsonValue list = root.value(QLatin1String("hid"));
+    if (list.isUndefined())
+        return {};
+    if (!list.isArray()) {
+        *error = QStringLiteral("\"hid\" is not an array");
+        return {};
+    }
+    return readList<ScenarioHidDevice>(list.toArray(), "hid device", readHidDevice, error);
+}
+
+namespace {
+
+template <typename Parse>
+auto loadFile(const QString& fileName, Parse parse)
 {
     QFile file(fileName);
     QString error;
-    std::vector<ScenarioDevice> devices;
+    decltype(parse(QByteArray(), &error)) devices;
     if (!file.open(QIODevice::ReadOnly))
         error = QStringLiteral("cannot be read (%1)").arg(file.errorString());
     else
-        devices = parseScenario(file.readAll(), &error);
+        devices = parse(file.readAll(), &error);
     if (!error.isEmpty())
         std::fprintf(stderr, "Ravelin: device scenario %s %s; no simulated devices.\n", qPrintable(fileName),
                      qPrintable(error));
     return devices;
 }
 
+QString scenarioFileName() { return QString::fromLocal8Bit(qgetenv(kScenarioVariableName)); }
+
+}  // namespace
+
+std::vector<ScenarioDevice> loadScenarioFile(const QString& fileName) { return loadFile(fileName, parseScenario); }
+
 std::vector<ScenarioDevice> loadScenario()
 {
-    const QString fileName = QString::fromLocal8Bit(qgetenv(kScenarioVariableName));
+    const QString fileName = scenarioFileName();
     if (fileName.isEmpty())
         return {};
     return loadScenarioFile(fileName);
+}
+
+std::vector<ScenarioHidDevice> loadScenarioHid()
+{
+    const QString fileName = scenarioFileName();
+    if (fileName.isEmpty())
+        return {};
+    return loadFile(fileName, parseScenarioHid);
 }
 
 }  // namespace rvl

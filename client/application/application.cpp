@@ -72,6 +72,7 @@ void Application::startApp()
     mainWindow_->winId();
     mainWindow_->becomeTargetWindow();
     mainWindow_->setupTheme();
+    mainWindow_->createTrayIcon();
     mainWindow_->show();
     registerDeviceNotification();
 }

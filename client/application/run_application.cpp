@@ -74,12 +74,18 @@ int runApplication(int argc, char** argv)
         app.reset();
         endedBySignal = exitSignals->received() != 0;
     }
+    restartAfterFirstRun(endedBySignal);
+    return exitCode;
+}
+
+bool restartAfterFirstRun(bool endedBySignal)
+{
     // A signal asks the program to end, as at log-out: starting it again would
     // undo that.
-    if (firstStartFlag && !endedBySignal) {
-        logLine("Application Info: first run ended, starting it again..");
-        rvl::sleepMs(2000);
-        relaunchProgram();
-    }
-    return exitCode;
+    if (!firstStartFlag || endedBySignal)
+        return false;
+    logLine("Application Info: first run ended, starting it again..");
+    rvl::sleepMs(2000);
+    relaunchProgram();
+    return true;
 }

@@ -9,3 +9,7 @@ int runApplication(int argc, char** argv);
 // Starts appFolderPrefix + brandName again. Not elevated: a browser program
 // must not run as root, and device access comes from the udev rule.
 void relaunchProgram();
+
+// After the shut-down: a first run (firstStartFlag) that no signal ended waits
+// 2000 ms and starts the program again; true when it did.
+bool restartAfterFirstRun(bool endedBySignal);

@@ -38,13 +38,13 @@ const device_data_handler::DispatchRow& device_data_handler::dispatchRow(const Q
     // Tested in this order, the first match wins. To add an applier, put its
     // member in place of nullptr in its row(s).
     static const DispatchRow rows[] = {
-        {"0C458075", "applyHfdKeyboardConfig", nullptr},
+        {"0C458075", "applyHfdKeyboardConfig", &device_data_handler::applyHfdKeyboardConfig},
         {"05AC024F", "applyRgbKeyboardConfig", nullptr},
         {"258A002E", "applyWirelessMouseConfig", nullptr},
         {"SYNC", "applySyncLighting", nullptr},
-        {"PZO-ZMC-V1.2.0", "applyPzoConfig", nullptr},
-        {"PZO-ZMC-V1.1.0", "applyPzoConfig", nullptr},
-        {"VDR-ZKC-V1.1.0", "applyVdrKeyboardConfig", nullptr},
+        {"PZO-ZMC-V1.2.0", "applyPzoConfig", &device_data_handler::applyPzoConfig},
+        {"PZO-ZMC-V1.1.0", "applyPzoConfig", &device_data_handler::applyPzoConfig},
+        {"VDR-ZKC-V1.1.0", "applyVdrKeyboardConfig", &device_data_handler::applyVdrKeyboardConfig},
         {nullptr, "applyPropertyConfig", &device_data_handler::applyPropertyConfig},
     };
     for (const DispatchRow& row : rows) {
@@ -89,21 +89,24 @@ void device_data_handler::slot_writeDevice(QString request)
     }
 }
 
+device_data_handler::ApplyTurn::ApplyTurn(device_data_handler& handler, quint64 ticket)
+    : handler(handler), lock(&handler.applyLock)
+{
+    while (handler.servingTicket != ticket)
+        handler.applyTurn.wait(&handler.applyLock);
+}
+
+device_data_handler::ApplyTurn::~ApplyTurn()
+{
+    ++handler.servingTicket;
+    handler.applyTurn.wakeAll();
+}
+
 void device_data_handler::runApplier(const DispatchRow& row, const QString& request, quint64 ticket)
 {
     // Runs of one handler share its key-code document, current device key and
     // device functions, so they wait for each other here, in arrival order.
-    QMutexLocker lock(&applyLock);
-    while (servingTicket != ticket)
-        applyTurn.wait(&applyLock);
-    struct PassTurn {
-        device_data_handler* handler;
-        ~PassTurn()
-        {
-            ++handler->servingTicket;
-            handler->applyTurn.wakeAll();
-        }
-    } passTurn{this};
+    ApplyTurn turn(*this, ticket);
     try {
         if (applierProbe)
             applierProbe(row.applier, request);
@@ -116,14 +119,17 @@ void device_data_handler::runApplier(const DispatchRow& row, const QString& requ
     }
 }
 
-void device_data_handler::slot_writeDevice(QString, QString, QString, QString, QString, QString,
-                                           QString, QString, QString)
+void device_data_handler::slot_writeDevice(QString deviceKey, QString property, QString profile, QString task,
+                                           QString type, QString playCount, QString seventh, QString playType,
+                                           QString ninth)
 {
     bool result = false;
     {
-        QMutexLocker lock(&applyLock);
-        // The key-function download is not part of this build yet: the
-        // request is refused rather than reported as done.
+        ApplyTurn turn(*this, nextTicket++);
+        try {
+            result = downloadKeyFunction(deviceKey, property, profile, task, type, playCount, seventh, playType, ninth);
+        } catch (const std::bad_alloc&) {
+        }
     }
     emit SigcallbackReasult(result);
 }

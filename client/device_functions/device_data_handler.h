@@ -19,6 +19,7 @@
 
 #include <QMap>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -74,10 +75,30 @@ private:
     static const DispatchRow& dispatchRow(const QString& usbId);
     void runApplier(const DispatchRow& row, const QString& request, quint64 ticket);
 
+    // Holds applyLock from the turn of its ticket on, and hands the turn to
+    // the next ticket when it goes. Tickets are drawn on the main thread.
+    class ApplyTurn {
+    public:
+        ApplyTurn(device_data_handler& handler, quint64 ticket);
+        ~ApplyTurn();
+        ApplyTurn(const ApplyTurn&) = delete;
+        ApplyTurn& operator=(const ApplyTurn&) = delete;
+
+    private:
+        device_data_handler& handler;
+        QMutexLocker lock;
+    };
+
     // ---- Appliers (each row of the dispatch table in the .cpp names one) ----
     // Declare a new applier here and put its member into its row.
     // Property devices: every setting is one numbered property (property_applier*.cpp).
     void applyPropertyConfig(QString request);
+    // The keyboard with USB id 0C45:8075: memory images in block transfers (hfd_keyboard_applier.cpp).
+    void applyHfdKeyboardConfig(QString request);
+    // The PZO mice: one key record per button and profile (pzo_applier.cpp).
+    void applyPzoConfig(QString request);
+    // The VDR keyboards: VDR property writes and macro slots (vdr_keyboard_applier.cpp).
+    void applyVdrKeyboardConfig(QString request);
     // ---- end of appliers ----
 
     DeviceFunctions deviceFunctions;
@@ -123,6 +144,37 @@ public:
     static QStringList splitWord16Hex(int value);
     // items with "0x00" appended up to count items; longer lists unchanged.
     static QStringList padHexList(QStringList items, int count);
+
+    // ---- Key records of the VDR keyboards and PZO mice ----
+    // The macro slots of the VDR keyboards, 200 bytes each.
+    static constexpr int kFirstMacroSlot = 181;
+    static constexpr int kLastMacroSlot = 200;
+    static constexpr int kMacroSlotSize = 200;
+    // What a cleared key or button holds: fifteen 0 items.
+    static const QString kClearedKeyRecord;
+    // The first free macro slot of the device named by the current device
+    // key; when none is free all are cleared and probed again, and -1 when
+    // the device still has none (vdr_keyboard_applier.cpp).
+    int findMacroSlot();
+    // Writes one key record (the function of type and task with its play
+    // settings) to a button's property in a profile; the seventh and ninth
+    // texts are not used. Notes deviceKey as the current device key and loads
+    // the "D2.0" table. True when the device took the write; numbers that do
+    // not fit their byte or a profile the device lacks are refused, logged
+    // (key_function_download.cpp).
+    bool downloadKeyFunction(QString deviceKey, QString property, QString profile, QString task, QString type,
+                             QString playCount, QString, QString playType, QString);
+
+    // ---- The 0C45:8075 keyboard (hfd_key_entry.cpp, macro_download.cpp) ----
+    // The four items of one key of its key matrix for a function element
+    // (type and task); another count, often none, when the function has no
+    // such form.
+    QString encodeHfdKeyEntry(pugi::xml_node element);
+    // Writes its macro memory from the page's macro list ("Ver" the device
+    // key, "MacroArr" the list's JSON text); on the calling thread, in its
+    // turn among the applier runs. A list that is refused is logged and
+    // nothing is written.
+    void downloadMacros(QString ver, QString macroList);
 
     // ---- Macro event encoder (macro_event_encoder.cpp) ----
     // The events of a macro text (the part before the first ":").

@@ -94,7 +94,7 @@ QJsonObject familyRecord(const DeviceTable& table, int i, const QString& path)
         {"DevicePath", path},
         {"Sn", table.serial(i)},
         {"Version", table.firmwareId(i)},
-        {"ProfileCount", "4"},
+        {"ProfileCount", QString::number(kFamilyProfileCount)},
         {"Battery", QString::number(table.battery(i))},
         {"ConnectStatus", QString::number(table.connectStatus(i))},
         {"LastVersionNum", table.lastVersion(i)},

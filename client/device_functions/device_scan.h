@@ -7,6 +7,10 @@
 
 #include <functional>
 
+// The profile count filed in the record of every device the families'
+// devices report (their "ProfileCount").
+constexpr int kFamilyProfileCount = 4;
+
 // The records of the table's entries (at most 127), each filed under its
 // device key; a later record replaces an earlier one whose key is equal
 // without regard to letter case. initKeyboard and initMouse are called only

@@ -38,6 +38,20 @@ int nonEmptyItemCount(const QString& text) {
     return count;
 }
 
+QStringList keyCombinationNames(const QString& value, const std::function<QString(const QString&)>& code) {
+    // A name may hold a "+" of its own ("+", "Num +"): a value ending in "+"
+    // ends in such a name, the last name with that "+" when the table has
+    // it, else the "+" key itself.
+    QStringList names = value.split(QLatin1Char('+'), kSkip);
+    if (value.endsWith(QLatin1Char('+'))) {
+        if (!names.isEmpty() && !code(names.last() + QLatin1Char('+')).isEmpty())
+            names.last() += QLatin1Char('+');
+        else
+            names << QStringLiteral("+");
+    }
+    return names;
+}
+
 QString leftModifierTask(const QString& word) {
     if (word == QLatin1String("Ctrl") || word == QLatin1String("Alt") ||
         word == QLatin1String("Shift") || word == QLatin1String("Win"))
@@ -70,18 +84,8 @@ QString device_data_handler::keyFunctionPacket(const QString& deviceKey, const Q
             const QString code = keyCode(name.toUpper());
             return code.isEmpty() ? keyCode(name) : code;
         };
-        // A name may hold a "+" of its own ("+", "Num +"): a value ending in
-        // "+" ends in such a name, the last name with that "+" when the table
-        // has it, else the "+" key itself.
-        QStringList names = value.split(QLatin1Char('+'), kSkip);
-        if (value.endsWith(QLatin1Char('+'))) {
-            if (!names.isEmpty() && !comboCode(names.last() + QLatin1Char('+')).isEmpty())
-                names.last() += QLatin1Char('+');
-            else
-                names << QStringLiteral("+");
-        }
         QStringList codes;
-        for (const QString& name : names) codes << comboCode(name);
+        for (const QString& name : keyCombinationNames(value, comboCode)) codes << comboCode(name);
         return comboKeyPacket(codes.join(QLatin1Char(',')));
     }
     if (kind == QLatin1String("MACRO")) return encodeMacroEvents(deviceKey, readMacroEvents(value));

@@ -160,20 +160,6 @@ pugi::xml_node property_applier::first(const pugi::xpath_query& query) const
     return query.evaluate_node(document).node();
 }
 
-bool property_applier::walkPath(pugi::xml_node parent, ChildPath path,
-                                const std::function<bool(pugi::xml_node)>& visit)
-{
-    // Only elements are steps of a path; a processing instruction may carry
-    // the same name.
-    for (pugi::xml_node child = parent.child(*path); child; child = child.next_sibling(*path)) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (path[1] ? walkPath(child, path + 1, visit) : visit(child))
-            return true;
-    }
-    return false;
-}
-
 pugi::xml_node property_applier::firstOnPath(ChildPath path, const char* action) const
 {
     pugi::xml_node found;

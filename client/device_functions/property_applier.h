@@ -11,6 +11,8 @@
 // The branches are split by area: lighting and parameters
 // (property_applier_lighting.cpp), keys and DPI (property_applier_keys.cpp),
 // screen image, performance and read-backs (property_applier_screen.cpp).
+#include "device_functions/applier_run.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -54,12 +56,12 @@ private:
     // ---- shared by all branches (property_applier.cpp) ----
     // The first node of a compiled path, in document order.
     pugi::xml_node first(const pugi::xpath_query& query) const;
-    // A path of child element names from the document, ended by a null: what
-    // the scopes and the busiest branches walk in place of a compiled path.
-    using ChildPath = const char* const*;
-    // Hands each element at the end of path below parent to visit, in
-    // document order, until visit returns true; false when it never did.
-    static bool walkPath(pugi::xml_node parent, ChildPath path, const std::function<bool(pugi::xml_node)>& visit);
+    // The scopes and the busiest branches walk fixed child paths from the
+    // document (applier_run.h) in place of compiled paths.
+    static bool walkPath(pugi::xml_node parent, ChildPath path, const std::function<bool(pugi::xml_node)>& visit)
+    {
+        return walkChildPath(parent, path, visit);
+    }
     // The first element at the end of path whose action is action (any
     // action when null); a null node when there is none.
     pugi::xml_node firstOnPath(ChildPath path, const char* action = nullptr) const;

@@ -26,6 +26,20 @@ using Bytes = std::vector<unsigned char>;
 // The image area that dcWriteRom programs: the data part of a firmware image.
 constexpr int kRomSize = 66936;
 constexpr int kPropertyValueOffset = 8;
+// The start record with this index ends the transfer that is open.
+constexpr int kEndRecordIndex = 2;
+// Transfers kept per device; a long run keeps only the newest.
+constexpr size_t kTransferLimit = 32;
+
+// One block transfer as the device took it: its start record and the data
+// blocks written while it was open, one after the other.
+struct Transfer {
+    int index = 0;
+    int firstByte = 0;
+    int length = 0;
+    Bytes image;
+    bool ended = false;
+};
 
 struct SimDevice {
     rvl::ScenarioDevice description;
@@ -34,6 +48,7 @@ struct SimDevice {
     bool erased = false;
     std::map<int, Bytes> stored;  // written property and block values by index
     Bytes rom;
+    std::deque<Transfer> transfers;  // oldest first; only the newest may be open
     int romWritten = 0;  // end of the furthest chunk written since the last erase
 };
 
@@ -159,6 +174,14 @@ public:
         text_ += '"';
         return *this;
     }
+    Line& image(const Bytes& bytes)
+    {
+        key("image");
+        text_ += '"';
+        appendHex(text_, bytes.data(), int(bytes.size()));
+        text_ += '"';
+        return *this;
+    }
     std::string finish() const { return text_ + "}"; }
 
 private:
@@ -227,15 +250,60 @@ struct Call {
 
 int clampedLength(int length) { return std::min(std::max(length, 0), rvl::kTarnlinkBufferSize); }
 
-int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, int index, int length, bool store)
+// What a write entry does besides keeping the bytes it was handed.
+enum class BlockRole { none, record, data };
+
+Transfer* openTransfer(SimDevice& device)
+{
+    if (device.transfers.empty() || device.transfers.back().ended)
+        return nullptr;
+    return &device.transfers.back();
+}
+
+// A start record opens a transfer (one that carries a length: the others are
+// commands), the end record closes the open one; data blocks join it.
+// Returns the transfer that the call ended, if any.
+const Transfer* followTransfer(SimDevice& device, BlockRole role, const unsigned char* buffer, int index, int count)
+{
+    if (role == BlockRole::data) {
+        if (Transfer* open = openTransfer(device))
+            open->image.insert(open->image.end(), buffer, buffer + count);
+        return nullptr;
+    }
+    if (index == kEndRecordIndex) {
+        Transfer* open = openTransfer(device);
+        if (open)
+            open->ended = true;
+        return open;
+    }
+    if (count > 0) {
+        Transfer started;
+        started.index = index;
+        started.firstByte = buffer[0];
+        started.length = count;
+        device.transfers.push_back(std::move(started));
+        if (device.transfers.size() > kTransferLimit)
+            device.transfers.pop_front();
+    }
+    return nullptr;
+}
+
+int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffer, int index, int length, bool store,
+                BlockRole role = BlockRole::none)
 {
     Call call;
     const QString path = fromPath(rawPath);
     const int count = clampedLength(length);
-    recordLocked(Line(entry).text("path", path).number("index", index).number("length", length).data(buffer, count));
-    if (failsLocked(entry) || !buffer)
-        return 0;
-    SimDevice* device = findDevice(path);
+    Line line(entry);
+    line.text("path", path).number("index", index).number("length", length).data(buffer, count);
+    SimDevice* device = failsLocked(entry) || !buffer ? nullptr : findDevice(path);
+    const Transfer* ended = device && role != BlockRole::none ? followTransfer(*device, role, buffer, index, count)
+                                                              : nullptr;
+    if (ended) {
+        line.number("startIndex", ended->index).number("startByte", ended->firstByte);
+        line.image(ended->image);
+    }
+    recordLocked(line);
     if (!device)
         return 0;
     if (store)
@@ -460,14 +528,14 @@ RVLSIM_EXPORT int TARNLINK_CALL dcWritePropertyForVDR(const char16_t* path, unsi
 #ifndef RVLSIM_OMIT_dcWriteStartTr
 RVLSIM_EXPORT int TARNLINK_CALL dcWriteStartTr(const char16_t* path, unsigned char* buffer, int index, int length)
 {
-    return writeBuffer("dcWriteStartTr", path, buffer, index, length, false);
+    return writeBuffer("dcWriteStartTr", path, buffer, index, length, false, BlockRole::record);
 }
 #endif
 
 #ifndef RVLSIM_OMIT_dcWriteHFDData
 RVLSIM_EXPORT int TARNLINK_CALL dcWriteHFDData(const char16_t* path, unsigned char* buffer, int index, int length)
 {
-    return writeBuffer("dcWriteHFDData", path, buffer, index, length, true);
+    return writeBuffer("dcWriteHFDData", path, buffer, index, length, true, BlockRole::data);
 }
 #endif
 
@@ -622,6 +690,24 @@ RVLSIM_EXPORT int rvlsim_log_line(int i, char* out, int size)
         out[n] = 0;
     }
     return int(line.size());
+}
+
+RVLSIM_EXPORT int rvlsim_transfer_image(const char* path, int index, int firstByte, unsigned char* out, int size)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    ensureLoadedLocked();
+    SimDevice* device = path ? findDevice(QString::fromUtf8(path)) : nullptr;
+    if (!device)
+        return -1;
+    for (auto it = device->transfers.rbegin(); it != device->transfers.rend(); ++it) {
+        if (it->index != index || it->firstByte != firstByte)
+            continue;
+        const int length = int(it->image.size());
+        if (out && size > 0)
+            std::copy(it->image.begin(), it->image.begin() + std::min(length, size), out);
+        return length;
+    }
+    return -1;
 }
 
 RVLSIM_EXPORT void rvlsim_log_clear(void)

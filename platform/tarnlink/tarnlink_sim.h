@@ -27,6 +27,13 @@
 //   boot loader; FinishUpdateRom takes the device out of its boot loader.
 // - dcNotifyDevice answers 1 for a known path; BootLoader and the entries
 //   the engine never calls answer 0.
+// - Block transfers: on a known device, a dcWriteStartTr with a length above
+//   0 and an index other than 2 opens a transfer (its start record: index,
+//   byte 0, length); each dcWriteHFDData while it is open appends the bytes it
+//   wrote to the transfer's image; dcWriteStartTr with index 2 ends it. A
+//   start record of length 0 (a command such as a final record) opens none;
+//   a new start record leaves the open transfer unfinished. The newest 32
+//   transfers of each device are kept.
 //
 // Journal: when RAVELIN_TARNLINK_JOURNAL names a file, each call appends one
 // JSON line: {"entry":name,"path":text,"index":n,"length":n,"data":hex} with
@@ -34,8 +41,10 @@
 // "mode"/"argument" (Reset, UpdateVersion), "id" (dcDeviceExist) and "value"
 // (dcNotifyDevice). "data" is the lower-case hex of the bytes the call hands
 // in: the first length bytes of a written buffer (at most 2048), the 4-byte
-// notification record, the 80-byte usage filter. Every line also goes into
-// the in-process call log below.
+// notification record, the 80-byte usage filter. The line of the call that
+// ends a transfer adds "startIndex" and "startByte" (its start record) and
+// "image", the whole image in hex. Every line also goes into the in-process
+// call log below.
 //
 // The controls below are for tests in the same process; they are exported
 // with the rvlsim_ prefix and never called by the program.
@@ -66,6 +75,10 @@ int rvlsim_rom(const char16_t* bootPath, unsigned char* out, int size);
 int rvlsim_log_count(void);
 int rvlsim_log_line(int i, char* out, int size);
 void rvlsim_log_clear(void);
+// The image of the newest transfer that the device at path (UTF-8, as the
+// scenario writes it) took under the start record (index, byte 0), ended or
+// not: its length, or -1 when there is none; at most size bytes go to out.
+int rvlsim_transfer_image(const char* path, int index, int firstByte, unsigned char* out, int size);
 }
 
 typedef int (*rvlsim_reloadFn)(void);
@@ -76,4 +89,5 @@ typedef void (*rvlsim_scribbleFn)(int);
 typedef int (*rvlsim_log_countFn)(void);
 typedef int (*rvlsim_log_lineFn)(int, char*, int);
 typedef void (*rvlsim_log_clearFn)(void);
+typedef int (*rvlsim_transfer_imageFn)(const char*, int, int, unsigned char*, int);
 typedef int (*rvlsim_romFn)(const char16_t*, unsigned char*, int);

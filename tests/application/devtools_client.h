@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -16,6 +17,42 @@
 
 class DevToolsClient {
 public:
+    // The pages that the browser's debugging port lists (each with its
+    // "url" and "webSocketDebuggerUrl"); empty when the port does not answer
+    // before the deadline.
+    static QJsonArray listPages(quint16 port, QDeadlineTimer deadline)
+    {
+        QTcpSocket http;
+        http.connectToHost(QHostAddress::LocalHost, port);
+        if (!http.waitForConnected(1000))
+            return QJsonArray();
+        http.write("GET /json HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+                   + "\r\nConnection: close\r\n\r\n");
+        QByteArray reply;
+        // The body is complete once it parses.
+        while (http.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            reply += http.readAll();
+            const int body = reply.indexOf("\r\n\r\n");
+            QJsonParseError error{};
+            const QJsonArray pages = QJsonDocument::fromJson(reply.mid(body + 4), &error).array();
+            if (body >= 0 && error.error == QJsonParseError::NoError)
+                return pages;
+        }
+        return QJsonArray();
+    }
+
+    // The URLs of the listed pages that end with urlEnd.
+    static QStringList pageUrls(quint16 port, const QString& urlEnd, QDeadlineTimer deadline)
+    {
+        QStringList urls;
+        for (const QJsonValue& page : listPages(port, deadline)) {
+            const QString url = page.toObject().value("url").toString();
+            if (url.endsWith(urlEnd))
+                urls << url;
+        }
+        return urls;
+    }
+
     // The debugger address of the first page whose URL ends with urlEnd, as
     // the browser's debugging port lists it; pause() paces the tries and
     // alive() says whether waiting still makes sense.
@@ -23,26 +60,9 @@ public:
                          const std::function<bool()>& alive, const std::function<void()>& pause)
     {
         while (!deadline.hasExpired() && alive()) {
-            QTcpSocket http;
-            http.connectToHost(QHostAddress::LocalHost, port);
-            if (http.waitForConnected(1000)) {
-                http.write("GET /json HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
-                           + "\r\nConnection: close\r\n\r\n");
-                QByteArray reply;
-                QJsonParseError error{};
-                QJsonArray pages;
-                // The body is complete once it parses.
-                while (http.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
-                    reply += http.readAll();
-                    const int body = reply.indexOf("\r\n\r\n");
-                    pages = QJsonDocument::fromJson(reply.mid(body + 4), &error).array();
-                    if (body >= 0 && error.error == QJsonParseError::NoError)
-                        break;
-                }
-                for (const QJsonValue& page : pages)
-                    if (page.toObject().value("url").toString().endsWith(urlEnd))
-                        return QUrl(page.toObject().value("webSocketDebuggerUrl").toString());
-            }
+            for (const QJsonValue& page : listPages(port, deadline))
+                if (page.toObject().value("url").toString().endsWith(urlEnd))
+                    return QUrl(page.toObject().value("webSocketDebuggerUrl").toString());
             pause();
         }
         return QUrl();
@@ -72,27 +92,35 @@ public:
         return upgraded;
     }
 
-    // Runtime.evaluate with the promise awaited: the value as JSON text, or
-    // empty when the call failed or the deadline passed.
-    QJsonValue evaluate(const QString& expression, QDeadlineTimer deadline)
+    // One protocol command: its "result", or empty when it failed or the
+    // deadline passed. Events that arrive meanwhile are passed over.
+    QJsonObject command(const QString& method, const QJsonObject& params, QDeadlineTimer deadline)
     {
         const int id = ++lastId_;
-        send(QJsonObject{{"id", id},
-                         {"method", "Runtime.evaluate"},
-                         {"params", QJsonObject{{"expression", expression},
-                                                {"awaitPromise", true},
-                                                {"returnByValue", true}}}});
+        send(QJsonObject{{"id", id}, {"method", method}, {"params", params}});
         for (;;) {
             const QJsonObject message = receive(deadline);
             if (message.isEmpty()) {
                 failed_ = true;
-                return QJsonValue();
+                return QJsonObject();
             }
             if (message.value("id").toInt() == id) {
                 failed_ = message.contains("error");
-                return message.value("result").toObject().value("result").toObject().value("value");
+                return message.value("result").toObject();
             }
         }
+    }
+
+    // Runtime.evaluate with the promise awaited: the value as JSON text, or
+    // empty when the call failed or the deadline passed.
+    QJsonValue evaluate(const QString& expression, QDeadlineTimer deadline)
+    {
+        return command("Runtime.evaluate",
+                       QJsonObject{{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}},
+                       deadline)
+            .value("result")
+            .toObject()
+            .value("value");
     }
 
     // The same, repeated while the page has no script context yet (a page

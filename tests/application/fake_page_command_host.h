@@ -21,6 +21,10 @@ public:
     void closeView() override { calls << "closeView"; }
     float screenFactor() const override { return factor; }
     void writeDevice(const QString& xml) override { calls << "writeDevice " + xml; }
+    void downloadMacros(const QString& ver, const QString& macroList) override
+    {
+        calls << "downloadMacros " + ver + " " + macroList;
+    }
     void showTip(const QString& text) override { calls << "showTip " + text; }
     void quit() override { calls << "quit"; }
     void updateFirmware(const QString& version, const QString& filePath) override
@@ -28,8 +32,12 @@ public:
         calls << "updateFirmware " + version + " " + filePath;
     }
     QWidget* dialogParent() override { return nullptr; }
+    AudioData* musicPlayer() override { return player; }
+    DEVICE_FILTER* deviceFilter() override { return filter; }
 
     DeviceMap scan;
+    AudioData* player = nullptr;
+    DEVICE_FILTER* filter = nullptr;
     float factor = 1.0f;
     QStringList calls;
 };

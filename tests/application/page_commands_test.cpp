@@ -1,8 +1,14 @@
 #include "application/startup_state.h"
+#include "audio_data.h"
+#include "device_filter.h"
+#include "fake_audio_player.h"
 #include "fake_page_command_host.h"
 #include "page_commands.h"
+#include "platform/input_filter/simulated_stroke_source.h"
 #include "platform/autostart.h"
+#include "platform/desktop/file_dialog.h"
 #include "platform/launcher.h"
+#include "platform/sleep.h"
 #include "qt_print.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -63,9 +71,6 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{R"({"FuncName":["IsFirstStart"]})", false, kNone, {}},
         CommandCase{R"({"FuncName":"getdeviceslist"})", false, kNone, {}},
         CommandCase{R"({"FuncName":"NoSuchCommand"})", false, kNone, {}},
-        // Commands whose parts are not built: absent, never faked.
-        CommandCase{R"({"FuncName":"SaveImageTemp","ImageName":"x"})", false, kNone, {}},
-        CommandCase{R"({"FuncName":"GetPerformance"})", false, kNone, {}},
         // A package that is not there: nothing starts, the program stays.
         CommandCase{R"({"FuncName":"ExecuteUpdateClient","FilePath":"no-such.pkg"})", false, kNone, {}},
         CommandCase{R"({"FuncName":"ExecuteUpdateFirmware","Version":"QWT-GMC-V1.1.0","FilePath":"fw.bin"})", false,
@@ -94,6 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{R"({"FuncName":"NoticeModify","XmlConfigStr":"<configuration/>"})", false, kNone,
                     {"writeDevice <configuration/>"}},
         CommandCase{R"({"FuncName":"NoticeModify"})", false, kNone, {"writeDevice "}},
+        // The macro list travels as text; a list sent as an array reads as empty.
+        CommandCase{R"({"FuncName":"NoticeMacoModify","Ver":"0C458075","MacroArr":"[]"})", false, kNone,
+                    {"downloadMacros 0C458075 []"}},
+        CommandCase{R"({"FuncName":"NoticeMacoModify","Ver":"0C458075","MacroArr":[]})", false, kNone,
+                    {"downloadMacros 0C458075 "}},
         // Compiled-in files by plain name only.
         CommandCase{R"({"FuncName":"GetLocalConf","Name":"TESTDEV"})", false,
                     CommandAnswer::success("<?xml version=\"1.0\"?>\n<configuration Ver=\"M1.0\" name=\"Test\" "
@@ -211,6 +221,120 @@ TEST(PageCommandAutoRunTest, SetAutoRunUnderATemporaryConfigFolder)
     commands.dofunc("SetAutoRun", {});
     EXPECT_EQ(exec(), QString());
     qputenv("XDG_CONFIG_HOME", previous);
+}
+
+// With a player the music commands act on it and answer; sub-events are
+// compared exactly.
+TEST(PageCommandMusicTest, MusicCommandsDriveThePlayer)
+{
+    FakeHost host;
+    FakeAudioPlayer* player = new FakeAudioPlayer;
+    AudioData music(std::unique_ptr<rvl::AudioPlayer>(player), nullptr, 50);
+    host.player = &music;
+    PageCommands commands(host);
+    commands.setAllowedOrigins({kOrigin});
+    const CommandAnswer rgb = CommandAnswer::success("RGBMusicPlay success");
+    const CommandAnswer play = CommandAnswer::success("Play success");
+    struct Case {
+        const char* request;
+        CommandAnswer answer;
+        QStringList calls;
+    } cases[] = {
+        {R"({"FuncName":"PlayAudio","Event":"PlayMusic"})", play, {"open  1000", "play"}},
+        {R"({"FuncName":"RGBMusicPlay","Event":"PlayMusic","Url":"/m/a.mp3","Ver":"VDR-ZKC-V1.1.0"})", rgb,
+         {"open /m/a.mp3 1000", "play"}},
+        {R"({"FuncName":"RGBMusicPlay","Event":"PlayMusic","Url":""})", kNone, {}},
+        {R"({"FuncName":"PlayAudio","Event":"PauseMusic"})", play, {"pause"}},
+        {R"({"FuncName":"RGBMusicPlay","Event":"ResumeMusic"})", rgb, {"resume"}},
+        {R"({"FuncName":"PlayAudio","Event":"PlayLoopMusic"})", play, {"playLoop 1 0 1 5000 100 1"}},
+        {R"({"FuncName":"PlayAudio","Event":"SeekPosition","RefreshPosition":"90500"})", play, {"seek 1 90500 1"}},
+        {R"({"FuncName":"PlayAudio","Event":"SeekPosition","RefreshPosition":"later"})", play, {"seek 1 0 1"}},
+        {R"({"FuncName":"RGBMusicPlay","Event":"SetMute","L":"0","R":"0"})", rgb, {"setVolume 0 0"}},
+        {R"({"FuncName":"PlayAudio","Event":"SetPlayerVolume","L":"80","R":70})", play, {"setVolume 80 70"}},
+        {R"({"FuncName":"PlayAudio","Event":"pausemusic"})", play, {}},
+        {R"({"FuncName":"PlayAudio"})", play, {}},
+    };
+    for (const Case& c : cases) {
+        player->calls.clear();
+        EXPECT_EQ(commands.onJsMessage(QString::fromUtf8(c.request), kOrigin), c.answer) << c.request;
+        EXPECT_EQ(player->calls, c.calls) << c.request;
+    }
+    rvl::RecordingSleeper sleeper;
+    rvl::ScopedSleeper scoped(&sleeper);
+    const CommandAnswer info = commands.dofunc("GetMusicInfo", {});
+    EXPECT_EQ(info.kind, CommandAnswer::Success);
+    EXPECT_EQ(QJsonDocument::fromJson(info.text.toUtf8()).object().value("Title").toString(), "a.mp3");
+}
+
+// The monitor mode needs the special device in the last list and a filter;
+// the filter's mapping is what "GetMonitorStatus" reports.
+TEST(PageCommandMonitorTest, SwitchMonitorWithAFilter)
+{
+    FakeHost host;
+    QThread thread;
+    auto* source = new rvl::SimulatedStrokeSource;
+    DEVICE_FILTER filter(&thread, std::unique_ptr<rvl::StrokeSource>(source), nullptr);
+    PageCommands commands(host);
+    const QString opened = QString::fromUtf8("showTip 精灵模式已打开!");
+    const QString closed = QString::fromUtf8("showTip 精灵模式已关闭!");
+    const QString refused = QString::fromUtf8("showTip 精灵模式打开失败!");
+    const DeviceMap special{{"PZO-ZEC-V1.5.0", QJsonObject{{"Version", "PZO-ZEC-V1.5.0"}}}};
+    struct Step {
+        const char* command;
+        bool filterPresent;
+        DeviceMap scan;  // for "GetDevicesList"
+        CommandAnswer answer;
+        QStringList calls;
+        bool mappingAfter;
+    } steps[] = {
+        {"SwitchMonitor", true, {}, CommandAnswer::failure("failed"), {refused}, false},
+        {"GetDevicesList", true, special, CommandAnswer::success(R"([{"Version":"PZO-ZEC-V1.5.0"}])"),
+         {"refreshDevices"}, false},
+        {"SwitchMonitor", false, {}, CommandAnswer::failure("failed"), {refused}, false},
+        {"SwitchMonitor", true, {}, CommandAnswer::success("success"), {opened}, true},
+        {"GetMonitorStatus", true, {}, CommandAnswer::success("on"), {}, true},
+        {"GetMonitorStatus", false, {}, CommandAnswer::success("off"), {}, true},
+        {"SwitchMonitor", true, {}, CommandAnswer::failure("failed"), {closed}, false},
+        {"SwitchMonitor", true, {}, CommandAnswer::success("success"), {opened}, true},
+        {"GetDevicesList", true, special, CommandAnswer::success(R"([{"Version":"PZO-ZEC-V1.5.0"}])"),
+         {"refreshDevices"}, true},
+        {"GetDevicesList", true, {}, CommandAnswer::success("[]"), {"refreshDevices"}, false},
+        {"GetMonitorStatus", true, {}, CommandAnswer::success("off"), {}, false},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        host.calls.clear();
+        host.scan = step.scan;
+        host.filter = step.filterPresent ? &filter : nullptr;
+        EXPECT_EQ(commands.dofunc(step.command, {}), step.answer) << "step " << n;
+        EXPECT_EQ(host.calls, step.calls) << "step " << n;
+        EXPECT_EQ(filter.mappingOn(), step.mappingAfter) << "step " << n;
+        EXPECT_EQ(source->mouseGrabbed(), step.mappingAfter) << "step " << n;
+        ++n;
+    }
+}
+
+// Music files: a many-file dialog of the folder rule; the answer lists each
+// chosen file by name and path, and a cancelled dialog lists none.
+TEST(PageCommandMusicTest, OpenMP3ExListsTheChosenFiles)
+{
+    FakeHost host;
+    PageCommands commands(host);
+    rvl::AnsweringFileDialogs dialogs;
+    dialogs.answer({"/home/u/Music/b side.mp3", "/home/u/Music/a.flac"});
+    dialogs.answer({});
+    EXPECT_EQ(commands.dofunc("OpenMP3Ex", {}),
+              CommandAnswer::success(R"([{"name":"b side.mp3","path":"/home/u/Music/b side.mp3"},)"
+                                     R"({"name":"a.flac","path":"/home/u/Music/a.flac"}])"));
+    EXPECT_EQ(commands.dofunc("OpenMP3Ex", {}), CommandAnswer::success("[]"));
+    const QList<rvl::FileDialogRequest> asked = dialogs.requests();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].kind, rvl::FileDialogRequest::OpenMany);
+    EXPECT_EQ(asked[0].title, QString::fromUtf8("选择MP3音乐"));
+    EXPECT_EQ(asked[0].filter, "music(*.mp3;*.wav;*.ogg;*.flac;*.flacogg;*.ac3;*.aac;*.wavein)");
+    EXPECT_EQ(asked[0].start, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    EXPECT_EQ(asked[1].start, "/home/u/Music");
+    EXPECT_EQ(commands.lastFolder(), "/home/u/Music");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -144,6 +145,12 @@ protected:
                     setTimeout(poll, 50);
                 })();
             }))").arg(condition, diagnostic).arg(ms), QDeadlineTimer(ms + 10000)).toString();
+    }
+
+    // Sends a page request whose command gives no answer.
+    static void send(DevToolsClient& page, const QString& request)
+    {
+        page.evaluate(QString("ClientRequest({request: %1}); 'sent'").arg(jsText(request)), QDeadlineTimer(10000));
     }
 
     // Runs the program from a folder of the test's own, "app": the program,

@@ -248,7 +248,7 @@ TEST_F(DispatcherTest, NineTextSlotAnswersThroughTheSignalAndFreesTheLock)
                                           Q_ARG(QString, t[1]), Q_ARG(QString, t[2]), Q_ARG(QString, t[3]),
                                           Q_ARG(QString, t[4]), Q_ARG(QString, t[5]), Q_ARG(QString, t[6]),
                                           Q_ARG(QString, t[7]), Q_ARG(QString, t[8])));
-    EXPECT_EQ(results, QVector<bool>{false}) << "the download is not built: it must not report success";
+    EXPECT_EQ(results, QVector<bool>{false}) << "without its key table the download writes nothing and must not report success";
     EXPECT_EQ(dispatched(request({"sync"})), "applySyncLighting") << "the slot left the apply lock held";
 }
 

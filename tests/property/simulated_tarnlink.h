@@ -40,6 +40,7 @@ public:
         fail = reinterpret_cast<rvlsim_failFn>(dlsym(library, "rvlsim_fail"));
         logCount = reinterpret_cast<rvlsim_log_countFn>(dlsym(library, "rvlsim_log_count"));
         logLine = reinterpret_cast<rvlsim_log_lineFn>(dlsym(library, "rvlsim_log_line"));
+        transferImage = reinterpret_cast<rvlsim_transfer_imageFn>(dlsym(library, "rvlsim_transfer_image"));
     }
     ~SimulatedTarnlink()
     {
@@ -47,7 +48,7 @@ public:
             dlclose(library);
     }
 
-    bool ready() const { return reload && fail && logCount && logLine; }
+    bool ready() const { return reload && fail && logCount && logLine && transferImage; }
 
     // Serves one device whose properties read as presets (index -> hex bytes)
     // until they are written; forgets earlier writes, failures and calls.
@@ -94,6 +95,18 @@ public:
         return text;
     }
 
+    // The image the device took in its newest block transfer under the start
+    // record (index, byte 0), as lower-case hex; "none" when it took none.
+    std::string image(int index, int firstByte) const
+    {
+        const int length = transferImage(kDevicePath, index, firstByte, nullptr, 0);
+        if (length < 0)
+            return "none";
+        QByteArray bytes(length, '\0');
+        transferImage(kDevicePath, index, firstByte, reinterpret_cast<unsigned char*>(bytes.data()), length);
+        return bytes.toHex().toStdString();
+    }
+
     rvlsim_failFn fail = nullptr;
 
 private:
@@ -102,4 +115,5 @@ private:
     rvlsim_reloadFn reload = nullptr;
     rvlsim_log_countFn logCount = nullptr;
     rvlsim_log_lineFn logLine = nullptr;
+    rvlsim_transfer_imageFn transferImage = nullptr;
 };

@@ -78,4 +78,55 @@ TEST(ScenarioTest, UnsetVariableMeansNoDevicesSilently)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+TEST(ScenarioTest, ReadsTheHidDevices)
+{
+    const QByteArray text = R"({"hid":[
+        {"model":"wireless-mouse", "product":"2f", "memory":{"11":"64ff", "3001":""}, "answers":{"90":"9011"}},
+        {"vendor":"ABCD", "instance":"9&1&0", "interfaces":[{"number":2, "descriptor":"a101c0"}, {"descriptor":""}]}]})";
+    QString error;
+    const auto hid = rvl::parseScenarioHid(text, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(hid.size(), 2u);
+    EXPECT_EQ(hid[0].model, "wireless-mouse");
+    EXPECT_EQ(hid[0].vendorId, -1);
+    EXPECT_EQ(hid[0].productId, 0x2F);
+    EXPECT_EQ(hid[0].memory.value(0x11).toHex(), "64ff");
+    EXPECT_TRUE(hid[0].memory.contains(0x3001));
+    EXPECT_EQ(hid[0].answers.value(0x90).toHex(), "9011");
+    EXPECT_EQ(hid[1].vendorId, 0xABCD);
+    EXPECT_EQ(hid[1].instance, "9&1&0");
+    ASSERT_EQ(hid[1].interfaces.size(), 2u);
+    EXPECT_EQ(hid[1].interfaces[0].number, 2);
+    EXPECT_EQ(hid[1].interfaces[0].descriptor.toHex(), "a101c0");
+    EXPECT_EQ(hid[1].interfaces[1].number, -1);
+    // A file with HID devices only is a valid scenario without Tarnlink devices.
+    EXPECT_TRUE(rvl::parseScenario(text, &error).empty());
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+TEST(ScenarioTest, MalformedHidDevicesGiveNoneAndAReason)
+{
+    const char* cases[] = {
+        R"({"hid":{}})",
+        R"({"hid":[3]})",
+        R"({"hid":[{"model":1}]})",
+        R"({"hid":[{"vendor":"12345"}]})",
+        R"({"hid":[{"vendor":"zz"}]})",
+        R"({"hid":[{"product":4660}]})",
+        R"({"hid":[{"interfaces":{}}]})",
+        R"({"hid":[{"interfaces":[{"number":256,"descriptor":""}]}]})",
+        R"({"hid":[{"interfaces":[{"descriptor":"abc"}]}]})",
+        R"({"hid":[{"interfaces":[5]}]})",
+        R"({"hid":[{"memory":{"10000":"00"}}]})",
+        R"({"hid":[{"memory":{"x":"00"}}]})",
+        R"({"hid":[{"answers":{"80":7}}]})",
+        R"({"hid":[{"model":"wireless-mouse"},{"instance":[]}]})",
+    };
+    for (const char* text : cases) {
+        QString error;
+        EXPECT_TRUE(rvl::parseScenarioHid(text, &error).empty()) << text;
+        EXPECT_FALSE(error.isEmpty()) << text;
+    }
+}
+
 }  // namespace

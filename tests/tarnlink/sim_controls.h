@@ -47,6 +47,7 @@ public:
         logCount = entry<rvlsim_log_countFn>("rvlsim_log_count");
         logLine = entry<rvlsim_log_lineFn>("rvlsim_log_line");
         logClear = entry<rvlsim_log_clearFn>("rvlsim_log_clear");
+        transferImage = entry<rvlsim_transfer_imageFn>("rvlsim_transfer_image");
         rom = entry<rvlsim_romFn>("rvlsim_rom");
     }
     ~SimLibrary()
@@ -93,6 +94,7 @@ public:
     rvlsim_log_countFn logCount = nullptr;
     rvlsim_log_lineFn logLine = nullptr;
     rvlsim_log_clearFn logClear = nullptr;
+    rvlsim_transfer_imageFn transferImage = nullptr;
     rvlsim_romFn rom = nullptr;
 
 private:

@@ -46,6 +46,18 @@ protected:
     dcWriteRomFn writeRom = sim.entry<dcWriteRomFn>("dcWriteRom");
     CheckRomFn checkRom = sim.entry<CheckRomFn>("CheckRom");
     FinishUpdateRomFn finishRom = sim.entry<FinishUpdateRomFn>("FinishUpdateRom");
+    dcWriteStartTrFn startTr = sim.entry<dcWriteStartTrFn>("dcWriteStartTr");
+    dcWriteHFDDataFn writeHfd = sim.entry<dcWriteHFDDataFn>("dcWriteHFDData");
+
+    // The kept image of the newest transfer under a start record, as hex; "none" when there is none.
+    std::string image(int index, int firstByte)
+    {
+        unsigned char out[64] = {};
+        const int length = sim.transferImage(kMouseUtf8, index, firstByte, out, sizeof out);
+        return length < 0 ? "none" : hex(out, std::min<int>(length, sizeof out));
+    }
+    static constexpr const char* kMouseUtf8 =
+        "\\\\?\\hid#vid_258a&pid_001a&mi_01&col02#7&2a1b&0&0001#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 };
 
 TEST_F(TarnlinkTest, DeviceTableEntryIsByteExact)
@@ -216,6 +228,44 @@ TEST_F(TarnlinkTest, JournalHasOneLinePerCall)
             lines.push_back(line.toStdString());
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(sim.log(), expected) << "the in-process log holds the same lines";
+}
+
+// Each start record opens an image that the blocks fill until the end record;
+// the newest image per start record is the one kept.
+TEST_F(TarnlinkTest, KeepsWhatEachBlockTransferWrote)
+{
+    ASSERT_NE(sim.transferImage, nullptr);
+    unsigned char record[rvl::kTarnlinkBufferSize] = {0x81};
+    unsigned char block[rvl::kTarnlinkBufferSize] = {0x11, 0x22, 0x33};
+    writeHfd(kMouse, block, 19, 1);  // no transfer open: kept nowhere
+    EXPECT_EQ(startTr(kMouse, record, 19, 9), 1);
+    EXPECT_EQ(writeHfd(kMouse, block, 19, 2), 1);
+    block[0] = 0x44;
+    EXPECT_EQ(writeHfd(kMouse, block, 19, 3), 1);
+    record[0] = 0x81;
+    EXPECT_EQ(startTr(kMouse, record, 2, 0), 1);
+    writeHfd(kMouse, block, 19, 1);  // after the end: kept nowhere
+    record[0] = 0x00;
+    startTr(kMouse, record, 240, 0);  // a command: opens nothing
+    EXPECT_EQ(image(19, 0x81), "1122442233");
+    EXPECT_EQ(image(240, 0x00), "none");
+
+    // A failing start record opens nothing; a second transfer under the same
+    // record replaces what the first left for its record.
+    sim.fail("dcWriteStartTr", 1);
+    record[0] = 0x81;
+    EXPECT_EQ(startTr(kMouse, record, 19, 9), 0);
+    writeHfd(kMouse, block, 19, 1);
+    EXPECT_EQ(image(19, 0x81), "1122442233");
+    startTr(kMouse, record, 19, 9);
+    writeHfd(kMouse, block, 19, 1);
+    EXPECT_EQ(image(19, 0x81), "44") << "an open transfer counts as it stands";
+    EXPECT_EQ(sim.transferImage("no such device", 19, 0x81, nullptr, 0), -1);
+
+    const std::vector<std::string> ends = sim.calls("dcWriteStartTr");
+    ASSERT_GE(ends.size(), 2u);
+    EXPECT_NE(ends[1].find(R"("startIndex":19,"startByte":129,"image":"1122442233"})"), std::string::npos)
+        << "the end record's line carries the image: " << ends[1];
 }
 
 TEST_F(TarnlinkTest, ChosenCallFails)

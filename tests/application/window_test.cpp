@@ -1,0 +1,184 @@
+// The main window with real views, headless: pop-up page windows opened and
+// closed by the page, the receiver of page requests following activation, and
+// the tray icon driven through its signals and actions.
+#include "application/application.h"
+#include "cefclient/client_handler.h"
+#include "cefclient/qcef_web_view.h"
+#include "cefclient/wait_for.h"
+#include "common/log_ring.h"
+#include "pop_widget.h"
+#include "system_tray.h"
+#include "window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QWebEngineProfile>
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        profile = new QWebEngineProfile();  // off the record: nothing on disk
+        client = new ClientHandler(true, WINDOW_TEST_APP_DIR, profile);
+    }
+    static void TearDownTestSuite()
+    {
+        delete client;
+        delete profile;
+    }
+    void SetUp() override
+    {
+        logRingReset();
+        window = new Window();
+        window->createTrayIcon();
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void openView(const QString& url) { window->dofunc("OpenView", {{"Url", url}, {"Width", 400}, {"Height", 300}}); }
+    static void activate(QWidget* widget)
+    {
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(widget, &activation);
+    }
+    QList<PopWidget*> popups() const { return window->findChildren<PopWidget*>(QString(), Qt::FindDirectChildrenOnly); }
+    static ClientHandler::Listener* receiver(QCefWebView* view) { return view; }
+
+    static QWebEngineProfile* profile;
+    static ClientHandler* client;
+    QPointer<Window> window;
+};
+
+QWebEngineProfile* WindowTest::profile;
+ClientHandler* WindowTest::client;
+
+TEST_F(WindowTest, OpenViewTwiceOpensOneWindowThatCloseViewCloses)
+{
+    const QString url = client->portalBaseUrl() + "Test/frame.html";
+    openView(url);
+    QPointer<PopWidget> popup = window->currentPopup();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->windowFlags(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
+                                        | Qt::WindowMaximizeButtonHint | Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(popup->size(), QSize(400, 300)) << "a desktop below 1080 lines keeps the page's size";
+    EXPECT_EQ(popup->view()->size(), QSize(400, 300));
+    EXPECT_EQ(popup->view()->url(), QUrl(url));
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(client->listener(), receiver(popup->view()));
+    EXPECT_EQ(client->targetWindow(), popup.data());
+
+    openView(url);
+    EXPECT_EQ(window->currentPopup(), popup.data());
+    EXPECT_EQ(popups().size(), 1);
+
+    // The receiver follows activation.
+    activate(window);
+    EXPECT_EQ(client->listener(), receiver(window->mainView()));
+    EXPECT_EQ(client->targetWindow(), window.data());
+    activate(popup);
+    EXPECT_EQ(client->listener(), receiver(popup->view()));
+    EXPECT_EQ(client->targetWindow(), popup.data());
+    EXPECT_EQ(window->activePopup(), popup.data());
+
+    window->dofunc("CloseView", {});
+    EXPECT_EQ(client->listener(), receiver(window->mainView()));
+    EXPECT_EQ(client->targetWindow(), window.data());
+    EXPECT_EQ(window->currentPopup(), nullptr);
+    EXPECT_EQ(window->activePopup(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(popup) << "the pop-up is deleted";
+
+    // The same page opens a new window now.
+    openView(url);
+    ASSERT_TRUE(window->currentPopup());
+    EXPECT_EQ(popups().size(), 1);
+    EXPECT_EQ(client->listener(), receiver(window->currentPopup()->view()));
+}
+
+TEST_F(WindowTest, CloseViewWithoutAnActivePopupOnlyHandsTheRequestsBack)
+{
+    openView(client->portalBaseUrl() + "Test/frame.html");
+    PopWidget* popup = window->currentPopup();
+    ASSERT_TRUE(popup);
+    window->setActivePopup(nullptr);
+    window->dofunc("CloseView", {});
+    EXPECT_EQ(client->listener(), receiver(window->mainView()));
+    EXPECT_EQ(client->targetWindow(), window.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(popups(), QList<PopWidget*>{popup});
+    EXPECT_EQ(window->currentPopup(), popup);
+}
+
+TEST_F(WindowTest, TrayMenuHasOpenAndExit)
+{
+    SystemTray* tray = window->trayIcon();
+    ASSERT_TRUE(tray);
+    EXPECT_EQ(tray->contextMenu(), tray->trayMenu());
+    const QList<QAction*> actions = tray->trayMenu()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), "Open");
+    EXPECT_EQ(actions[1]->text(), "Exit");
+    EXPECT_TRUE(actions[2]->isSeparator());
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        char log[kLogRingSize];
+        logRingDrain(log, sizeof log);
+        EXPECT_NE(strstr(log, "no system tray"), nullptr) << log;
+    }
+
+    window->hide();
+    tray->openAction()->trigger();
+    EXPECT_TRUE(window->isVisible());
+
+    ASSERT_FALSE(quitRequested);
+    tray->exitAction()->trigger();
+    EXPECT_TRUE(quitRequested);
+    quitRequested = false;
+}
+
+// A plain or double click (or an unknown one) restores and shows the window;
+// a right or middle click only shows it, through the icon's own connection.
+TEST_F(WindowTest, TrayClickRule)
+{
+    SystemTray* tray = window->trayIcon();
+    ASSERT_TRUE(tray);
+    const struct {
+        QSystemTrayIcon::ActivationReason reason;
+        bool restored;
+    } cases[] = {
+        {QSystemTrayIcon::Unknown, true},  {QSystemTrayIcon::Context, false},    {QSystemTrayIcon::DoubleClick, true},
+        {QSystemTrayIcon::Trigger, true}, {QSystemTrayIcon::MiddleClick, false},
+    };
+    for (const auto& c : cases) {
+        window->showMaximized();
+        window->hide();
+        emit tray->activated(c.reason);
+        EXPECT_TRUE(window->isVisible()) << c.reason;
+        EXPECT_EQ(window->isMaximized(), !c.restored) << c.reason;
+        EXPECT_FALSE(window->isMinimized()) << c.reason;
+    }
+}
+
+TEST_F(WindowTest, ATrayClickWhileTheWindowGoesIsDropped)
+{
+    QPointer<SystemTray> tray = window->trayIcon();
+    ASSERT_TRUE(tray);
+    QMetaObject::invokeMethod(tray, [tray] { emit tray->activated(QSystemTrayIcon::Trigger); }, Qt::QueuedConnection);
+    QObject::connect(window, &QObject::destroyed, [tray] {
+        if (tray)
+            emit tray->activated(QSystemTrayIcon::DoubleClick);
+    });
+    delete window.data();
+    EXPECT_FALSE(tray);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
