@@ -232,7 +232,6 @@ TEST(PageCommandMusicTest, MusicCommandsDriveThePlayer)
     AudioData music(std::unique_ptr<rvl::AudioPlayer>(player), nullptr, 50);
     host.player = &music;
     PageCommands commands(host);
-    commands.setAllowedOrigins({kOrigin});
     const CommandAnswer rgb = CommandAnswer::success("RGBMusicPlay success");
     const CommandAnswer play = CommandAnswer::success("Play success");
     struct Case {
@@ -256,7 +255,7 @@ TEST(PageCommandMusicTest, MusicCommandsDriveThePlayer)
     };
     for (const Case& c : cases) {
         player->calls.clear();
-        EXPECT_EQ(commands.onJsMessage(QString::fromUtf8(c.request), kOrigin), c.answer) << c.request;
+        EXPECT_EQ(commands.onJsMessage(QString::fromUtf8(c.request)), c.answer) << c.request;
         EXPECT_EQ(player->calls, c.calls) << c.request;
     }
     rvl::RecordingSleeper sleeper;
