@@ -25,6 +25,29 @@ inline QString jsText(const QString& text)
     return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
+// A property keyboard of the simulated device library, as a scenario lists it,
+// and a lighting change for it, which the program writes to the device and
+// echoes to the page.
+const QByteArray kPropertyKeyboard = R"({"path":"\\\\?\\hid#vid_1956&pid_3010&mi_01&col02#k2",)"
+                                     R"("firmware":"QWT-GKC-V1.1.1 05","serial":"KB1","battery":100,"status":1})";
+const char* const kLightingRequest =
+    R"(<configuration Ver="K2.0" name="t"><key name="UsbId" value="QWT-GKC-V1.1.1"/>)"
+    R"(<light value="0" index="160" length="1"><mode index="0" name="Default" length="1" action="set">)"
+    R"(<key name="LightRGB" index="166" length="3" value="12ab34" action="set"/></mode></light></configuration>)";
+
+// Script for a page that has registered nothing for "OnNotifySaveXml": it
+// does so, sends the lighting change and resolves with the device's echo once
+// that reached the page ('no answer' after 20 s).
+inline QString lightingEchoScript()
+{
+    return QString(R"(new Promise(function (resolve) {
+            var xml = %1;
+            setTimeout(function () { resolve('no answer'); }, 20000);
+            setMessageCallback('OnNotifySaveXml', function (a) { if (a[0] === xml) resolve(xml); });
+            ClientRequest({request: JSON.stringify({FuncName: 'NoticeModify', XmlConfigStr: xml})});
+        }))").arg(jsText(kLightingRequest));
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     // The scenario the program runs on; set before SetUp() runs.
@@ -167,10 +190,11 @@ protected:
                 wire.onmessage = function (message) {
                     try {
                         var m = JSON.parse(message.data);
-                        // A signal with (frame, name, arguments): a page event.
-                        if (m.type === 1 && m.object === 'ravelinBridge' && m.args && m.args.length === 3
+                        // A signal with (frame, owner frame, registration, name,
+                        // arguments): a page event, once through the top frame.
+                        if (m.type === 1 && m.object === 'ravelinBridge' && m.args && m.args.length === 5
                                 && m.args[0] === 0)
-                            window.__events.push([m.args[1], m.args[2]]);
+                            window.__events.push([m.args[3], m.args[4]]);
                     } catch (e) {
                     }
                     next(message);
