@@ -9,6 +9,7 @@
 #include "cefclient/host_window.h"
 #include "cefclient/page_request_dispatcher.h"
 #include "device_functions/device_map.h"
+#include "device_functions/device_notice_receiver.h"
 #include "page_commands.h"
 #include "platform/udev_monitor.h"
 
@@ -62,7 +63,7 @@ public:
     void deviceNotice(rvl::DeviceNotice notice);
 
     // PageRequestDispatcher: parses and runs one page request, answers once or not at all.
-    void onJsMessage(const QString& request, const QueryCallbackRef& callback, const QString& origin) override;
+    void onJsMessage(const QString& request, const QueryCallbackRef& callback) override;
     CommandAnswer dofunc(const QString& funcName, const QJsonObject& members) { return commands_.dofunc(funcName, members); }
     static void replySuccess(const QueryCallbackRef& callback, const QString& text);
     static void replyFailure(const QueryCallbackRef& callback, int code, const QString& text);
@@ -124,6 +125,10 @@ private:
     QString brand_;
     SystemTray* trayIcon_ = nullptr;
     device_map deviceMap_;
+    // The handle the device libraries post to. A member, so it goes only
+    // after the destructor has deleted the device objects and with them
+    // ended the libraries' threads.
+    device_notice_receiver noticeReceiver_;
     DeviceFunctions* deviceFunctions_ = nullptr;
     device_data_handler* dataHandler_ = nullptr;
     QThread* dataHandlerThread_ = nullptr;

@@ -9,9 +9,7 @@ const QByteArray kScenario = R"({"devices":[
   {"path":"\\\\?\\hid#vid_276d&pid_2238&mi_01&col02#m1","firmware":"QWT-GMC-V1.1.0 12","bluetooth":"5.0",
    "serial":"MS1","battery":76,"status":1},
   {"path":"\\\\?\\hid#vid_0c45&pid_8075&mi_00#k1"},
-  {"path":"\\\\?\\hid#vid_1956&pid_3010&mi_01&col02#k2","firmware":"QWT-GKC-V1.1.1 05","serial":"KB1",
-   "battery":100,"status":1}
-]})";
+  )" + kPropertyKeyboard + "]}";
 
 class ProgramRunTest : public ProgramTest {
 protected:
@@ -24,10 +22,7 @@ TEST_F(ProgramRunTest, PageListsDevicesChangesLightingAndSecondInstanceHandsOver
     ASSERT_TRUE(startAndConnect(page));
 
     // The device list: the scenario's records under their keys, in key order.
-    const QString list = page.evaluate(R"(new Promise(function (resolve) {
-            ClientRequest({request: JSON.stringify({FuncName: 'GetDevicesList'}), onSuccess: resolve,
-                           onFailure: function (code, text) { resolve('failure ' + code + ' ' + text); }});
-        }))", QDeadlineTimer(30000)).toString();
+    const QString list = pageCommand(page, "GetDevicesList");
     EXPECT_EQ(list,
               QString(R"([{"DevicePath":"\\\\?\\hid#vid_0c45&pid_8075&mi_00#k1","Version":"0c458075"},)"
                       R"({"Battery":"100","BluetoothVersion":"","ConnectStatus":"1",)"

@@ -1,14 +1,16 @@
 // The configurator window: the device list, and for the chosen device a panel
 // whose sections its template decides.
-import {ChangeTracker, DONE, PENDING} from './changes.js';
+import {ChangeTracker, DONE, PENDING, SENT} from './changes.js';
 import {DeviceSource, connectionText, sameKey} from './devices.js';
 import {DocumentError} from './document.js';
+import {DialogCommand, failureText} from './file_dialogs.js';
 import {MacroLibrary} from './macros.js';
 import {PANELS} from './panels/index.js';
+import {ProfileError, profileText, readProfile} from './profiles.js';
 import {sectionsFor} from './sections/index.js';
 import {Sessions} from './sessions.js';
 import {createTransport} from './transport.js';
-import {h, notices as noticeArea, tabs} from './ui.js';
+import {dialogStatus, h, notices as noticeArea, tabs} from './ui.js';
 
 const KINDS = {mouse: 'Mouse', keyboard: 'Keyboard'};
 
@@ -89,13 +91,16 @@ async function listDevices() {
             selectedKey = first.key;
     }
     renderList();
-    // The panel of a device that stays keeps what the user is doing in it.
+    // A panel of the program stays; the panel of a device that stays keeps
+    // what the user is doing in it.
+    if (panel && panel.program)
+        return;
     if (!(panel && sameKey(panel.key, selectedKey) && devices.some((d) => sameKey(d.key, selectedKey))))
         await renderPanel();
 }
 
 function select(key) {
-    if (sameKey(key, selectedKey))
+    if (sameKey(key, selectedKey) && !(panel && panel.program))
         return;
     selectedKey = key;
     selectedTab = null;
@@ -130,7 +135,7 @@ function facts(device) {
 
 function panelContext(device, session, table, codes) {
     return {
-        device, keyTable: table, keyCodes: codes, macros, tracker, notices,
+        device, keyTable: table, keyCodes: codes, macros, tracker, notices, transport,
         get doc() { return session.doc; },
         get pristine() { return session.pristine; },
         // Builds a request with build() and sends it, or shows why it could
@@ -146,7 +151,7 @@ function panelContext(device, session, table, codes) {
                 return null;
             }
             sessions.save(device.key);
-            const change = tracker.send({label, deviceKey: device.key, text});
+            const change = tracker.send({label, deviceKey: device.key, text, confirm: device.traits.answers ? 'echo' : 'none'});
             view.show(change);
             return change;
         },
@@ -168,7 +173,8 @@ async function renderPanel() {
     let table;
     let codes;
     try {
-        [table, codes] = await Promise.all([source.keyTable(device.keyTable), source.keyCodeList()]);
+        [table, codes] = await Promise.all([source.keyTable(device.keyTable, device.traits.functionCode),
+            source.keyCodeList()]);
     } catch (e) {
         show(h('section', {class: 'device-panel'}, head, h('p', {class: 'hint'}, `The key tables cannot be read: ${e.message}`)));
         return;
@@ -197,7 +203,12 @@ async function renderPanel() {
     const readButton = h('button', {type: 'button', id: 'device-read'}, 'Read from the device');
     const resetButton = h('button', {type: 'button', id: 'device-reset'}, 'Reset to factory settings');
     const resetState = h('span', {class: 'change-state', id: 'device-reset-state', role: 'status', 'aria-live': 'polite'});
-    const actions = h('div', {class: 'actions device-actions'}, readButton, resetButton, resetState);
+    // A device whose engine never answers has nothing to read back, and
+    // takes no reset on its own.
+    const actions = h('div', {class: 'actions device-actions'},
+        device.traits.answers ? [readButton, resetButton, resetState]
+            : h('p', {class: 'hint', id: 'device-no-answers'}, 'This device takes changes without answering: the page shows what was sent.'),
+        profileActions(device, ctx));
     head.append(actions);
 
     const readBack = () => {
@@ -266,10 +277,64 @@ async function renderPanel() {
     if (views.length)
         tabBar.select(start);
 
-    if (!readOnce.has(device.key.toUpperCase())) {
+    if (device.traits.answers && !readOnce.has(device.key.toUpperCase())) {
         readOnce.add(device.key.toUpperCase());
         readBack();
     }
+}
+
+// Saving the device's settings to a profile file and loading one back: the
+// settings of a loaded profile that differ from the working copy are sent
+// to the device, each as its own change.
+function profileActions(device, ctx) {
+    const command = new DialogCommand(transport);
+    const status = dialogStatus('profile-state', command);
+    const save = h('button', {type: 'button', id: 'profile-save', onclick: () => command.start('SaveProfile',
+        {CommandString: profileText(device.name, device.model, ctx.doc)}, {
+        answered: () => status.done('Profile saved.'),
+        failed: (e) => status.failed(`The profile was not saved: ${failureText(e, true)}.`),
+    })}, 'Save profile…');
+    const load = h('button', {type: 'button', id: 'profile-load', onclick: () => command.start('LoadProfile', {}, {
+        answered: (text) => {
+            let name;
+            let requests;
+            try {
+                let doc;
+                ({name, doc} = readProfile(text, device.model));
+                requests = ctx.doc.adopt(doc, {modes: device.traits.lightModes, step: device.traits.dpiStep});
+            } catch (e) {
+                if (!(e instanceof ProfileError || e instanceof DocumentError))
+                    throw e;
+                status.failed(`The profile was not loaded: ${e.message}.`);
+                return;
+            }
+            sessions.save(device.key);
+            if (panel && panel.refresh)
+                panel.refresh();
+            if (!requests.length) {
+                status.done(`Profile “${name}” loaded: the device has these settings already.`);
+                return;
+            }
+            const changes = requests.map((r) => tracker.send({label: `Profile “${name}”: ${r.label}`,
+                deviceKey: device.key, text: r.text, confirm: device.traits.answers ? 'echo' : 'none'}));
+            const tell = () => {
+                // A device that never answers has taken what was sent.
+                const done = changes.filter((c) => c.state === DONE || c.state === SENT).length;
+                const open = changes.filter((c) => c.state === PENDING).length;
+                const text = `Profile “${name}” loaded: ${done} of ${changes.length} settings `
+                    + (device.traits.answers ? 'confirmed' : 'sent');
+                if (open)
+                    status.working(`${text}…`);
+                else if (done === changes.length)
+                    status.done(`${text}.`);
+                else
+                    status.failed(`${text}; ${changes.length - done - open} got no answer.`);
+            };
+            changes.forEach((c) => c.watch(tell));
+        },
+        failed: (e) => status.failed(`The profile was not loaded: ${failureText(e, false)}.`),
+    })}, 'Load profile…');
+    return h('span', {class: 'actions profile-actions'}, save, load, status.element);
 }
 
 // ---- recent changes
@@ -280,7 +345,8 @@ tracker.onChange((change) => {
     const item = h('li', {}, h('span', {}, `${device ? device.name : change.deviceKey} · ${change.label}`), state);
     change.watch((c) => {
         state.dataset.state = c.state;
-        state.textContent = {pending: 'sending…', done: 'confirmed', 'no-answer': 'no answer', 'not-sent': 'not sent'}[c.state];
+        state.textContent = {pending: 'sending…', done: 'confirmed', 'no-answer': 'no answer', 'not-sent': 'not sent',
+            sent: 'sent'}[c.state];
         if (c.state === 'no-answer')
             notices.error(`${device ? device.name : change.deviceKey}: “${change.label}” got no answer from the device.`);
     });
@@ -292,15 +358,16 @@ tracker.onChange((change) => {
 // ---- start
 
 // A panel of the program shown in place of the device panel, until the user
-// goes back.
-function showPanel(title, element) {
-    show(h('section', {class: 'device-panel'}, h('div', {class: 'device-head'}, h('h2', {}, title),
-        h('button', {type: 'button', onclick: () => renderPanel()}, 'Back to the device')), element));
+// goes back or chooses a device.
+function showPanel(title, element, dispose) {
+    show(h('section', {class: 'device-panel program-panel'}, h('div', {class: 'device-head'}, h('h2', {}, title),
+        h('button', {type: 'button', class: 'panel-back', onclick: () => renderPanel()}, 'Back to the device')), element));
+    panel = {program: true, dispose};
 }
 
 for (const p of PANELS) {
     document.getElementById('panels').append(h('button', {type: 'button', id: `panel-${p.id}`,
-        onclick: () => p.open({transport, notices, devices: () => devices, show: showPanel})}, p.title));
+        onclick: () => p.open({transport, notices, tracker, devices: () => devices, show: showPanel})}, p.title));
 }
 document.getElementById('refresh').addEventListener('click', () => refresh());
 sessions.onOutsideChange((key) => {

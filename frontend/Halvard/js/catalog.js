@@ -25,9 +25,37 @@ const MODELS = {
 // The key-function table each family's engine looks names up in.
 const KEY_TABLES = {property: 'D2.0', pzo: 'D2.0', vdr: 'D2.0', 'wireless-mouse': 'D3.0', hfd: 'D4.0', 'rgb-keyboard': 'D4.0'};
 
-// {model, family, keyTable} for a device key (letter case does not
+// Where the families' engines differ in what they take from a request:
+//   answers       the engine sends a written request back ("OnNotifySaveXml"),
+//                 and reads values back; without it a change can only be sent
+//   functionCode  the key-table column the engine reads a function's code from
+//   lightKeys     the light keys it writes (null: every key of the template)
+//   lightModes    the effect numbers it takes
+//   colourEffect  the one effect that shows the colour, when only one does
+//   dpiStep       the resolutions it tells apart
+//   assignKinds   what a button can be given: a function, a key or
+//                 combination, a macro, nothing ('off')
+//   oneMacro      the device holds one macro, which every macro key plays
+//   keyColours    it takes a colour for each key
+const PROPERTY = {answers: true, functionCode: 'Code', lightKeys: null, lightModes: {min: 0, max: 9}, dpiStep: 50,
+    assignKinds: ['function', 'keys', 'macro', 'off'], oneMacro: false, keyColours: false};
+const TRAITS = {
+    property: PROPERTY,
+    'rgb-keyboard': {...PROPERTY, answers: false, functionCode: 'vkCode', lightKeys: ['LightMode'],
+        lightModes: {min: 0, max: 19}, assignKinds: ['function', 'keys', 'macro'], oneMacro: true, keyColours: true},
+    'wireless-mouse': {...PROPERTY, answers: false, lightKeys: ['LightMode', 'LightRGB'], colourEffect: 2, dpiStep: 100,
+        assignKinds: ['function', 'keys']},
+};
+
+// {model, family, keyTable, traits} for a device key (letter case does not
 // matter), or null for a device the catalogue does not know.
 export function modelOf(deviceKey) {
     const entry = MODELS[String(deviceKey).toUpperCase()];
-    return entry ? {model: entry.model, family: entry.family, keyTable: KEY_TABLES[entry.family]} : null;
+    return entry ? {model: entry.model, family: entry.family, keyTable: KEY_TABLES[entry.family],
+        traits: TRAITS[entry.family] || PROPERTY} : null;
 }
+
+// The template of the lighting list for several devices ("sync"), and which
+// of its entries the engine drives.
+export const SYNC_TEMPLATE = 'XJSync';
+export const SYNC_DEVICES = ['258A002E', '05AC024F'];

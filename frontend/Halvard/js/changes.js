@@ -3,13 +3,15 @@
 // "OnNotifySaveXml": by sending the request back unchanged (its echo), or by
 // an answer that a read-back request asked for. A change without either
 // within the time-out reads "no answer"; an answer that comes later still
-// confirms it.
+// confirms it. For a device whose engine never answers, a change is only
+// sent.
 import {ConfigDocument} from './document.js';
 
 export const PENDING = 'pending';
 export const DONE = 'done';
 export const NO_ANSWER = 'no-answer';
 export const NOT_SENT = 'not-sent';
+export const SENT = 'sent';
 
 const DEFAULT_TIMEOUT_MS = 10000;
 
@@ -57,9 +59,10 @@ export class ChangeTracker {
 
     // Sends a request for the device.
     //   text     the request (a configuration document)
-    //   confirm  'echo' when the engine sends the request back, or a
+    //   confirm  'echo' when the engine sends the request back, a
     //            function(answer) telling a read-back answer of this device
-    //            (ConfigDocument.readAnswer) that confirms it
+    //            (ConfigDocument.readAnswer) that confirms it, or 'none' for
+    //            an engine that never answers: the change ends as sent
     //   then     for a request the engine never answers: a read-back
     //            {text, confirm} sent right after it, whose answer confirms both
     send({label, deviceKey, text, confirm = 'echo', then = null}) {
@@ -68,6 +71,10 @@ export class ChangeTracker {
             fn(change);
         if (!this.transport.notify('NoticeModify', {XmlConfigStr: text})) {
             change.enter(NOT_SENT);
+            return change;
+        }
+        if (confirm === 'none') {
+            change.enter(SENT);
             return change;
         }
         if (then) {

@@ -36,11 +36,13 @@ export class DeviceSource {
         return this.files.get(name);
     }
 
-    async keyTable(version) {
+    // The table as a family's engine reads it: functionCode names the column
+    // of a function's code ("Code" or "vkCode").
+    async keyTable(version, functionCode = 'Code') {
         const text = await this.file(version);
         if (!text)
             throw new Error(`the program has no key table ${version}`);
-        return KeyTable.parse(text);
+        return KeyTable.parse(text, functionCode);
     }
 
     async keyCodeList() {
@@ -64,7 +66,8 @@ export class DeviceSource {
         const entry = modelOf(key);
         const generic = /^[0-9A-F]{8}$/i.test(key) ? `USB device ${key.slice(0, 4)}:${key.slice(4)}` : key || 'Unknown device';
         const device = {key, record, name: entry ? entry.model : generic, model: entry ? entry.model : '',
-            family: entry ? entry.family : '', keyTable: entry ? entry.keyTable : '', kind: '', template: '', problem: ''};
+            family: entry ? entry.family : '', keyTable: entry ? entry.keyTable : '', traits: entry ? entry.traits : null,
+            kind: '', template: '', problem: ''};
         if (!entry) {
             device.problem = 'This device is not one the configurator knows.';
             return device;

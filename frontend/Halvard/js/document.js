@@ -26,6 +26,10 @@ export const LIGHT_SCALES = {
 // The light values the engine reads back for a "get" of the light mode.
 const LIGHT_READ_BACK = ['LightMode', 'LightBrightness', 'LightSpeed', 'LightDirection'];
 
+// The highest effect number of the lighting list: the devices' own effects
+// (the keyboard's go up to 19).
+export const SYNC_MAX_EFFECT = 19;
+
 // Report rates the engine has a code for and reads back.
 export const REPORT_RATES = [125, 250, 500, 1000];
 // Resolutions go to the device in steps of 50 counts per inch.
@@ -49,11 +53,48 @@ const MOUSE_BUTTON_TASKS = {left: '左键', right: '右键'};
 // Macros are played a number of times.
 const MACRO_PLAY_TYPE = '1';
 
-// The keys a button can be given as a key or combination. The engine splits
-// a combination at "+" and looks each name up in upper case, so a key whose
-// name holds a "+" or lower-case letters (the keypad's) cannot be sent.
+// The words the engine reads as the left modifiers.
+const MODIFIER_WORDS = {Ctrl: 'LCTRL', Alt: 'LALT', Shift: 'LSHIFT', Win: 'LWIN'};
+
+// The key-table name the engine finds for one name of a combination: a
+// modifier word is its left modifier, else the name upper-cased when the
+// table has that, else the name as written ("Num 7").
+function engineKeyName(name, keyTable) {
+    if (MODIFIER_WORDS[name])
+        return MODIFIER_WORDS[name];
+    const upper = name.toUpperCase();
+    return keyTable.code(upper) ? upper : name;
+}
+
+// The key-table names of a key combination's task, in order, as the engine
+// reads them: split at "+", and a task ending in "+" ends in a name with a
+// "+" of its own ("Num +") when the table has one, else in the "+" key.
+export function combinationNames(task, keyTable) {
+    const text = String(task);
+    const names = text.split('+').filter((name) => name !== '');
+    if (text.endsWith('+')) {
+        const last = names.length ? `${names[names.length - 1]}+` : '';
+        if (last && keyTable.code(engineKeyName(last, keyTable)))
+            names[names.length - 1] = last;
+        else
+            names.push('+');
+    }
+    return names.map((name) => engineKeyName(name, keyTable));
+}
+
+// {modifiers, key} of a key combination's task, as key-table names.
+export function readCombination(task, keyTable) {
+    const names = combinationNames(task, keyTable);
+    return {modifiers: MODIFIERS.filter((m) => names.slice(0, -1).includes(m)), key: names[names.length - 1] || ''};
+}
+
+// The keys a button can be given as a key or combination: those the engine
+// reads back as the same key, in table order.
 export function combinableKeys(keyTable) {
-    return keyTable.keys().filter((k) => !k.includes('+') && k === k.toUpperCase());
+    return keyTable.keys().filter((key) => {
+        const names = combinationNames(key, keyTable);
+        return names.length === 1 && keyTable.code(names[0]) === keyTable.keyCode(key);
+    });
 }
 
 function colourText(value) {
@@ -100,6 +141,19 @@ export function macroEventText(macro, keyTable) {
         }
         throw new DocumentError(`event ${i + 1}: unknown event ${e.type}`);
     }).join('');
+}
+
+// Words for the settings a profile changes.
+const ZONE_WORDS = {light: 'lighting', lightLeft: 'side lighting'};
+const LIGHT_WORDS = {LightMode: 'effect', LightRGB: 'colour', LightBrightness: 'brightness', LightSpeed: 'speed',
+    LightDirection: 'direction'};
+// How a button plays a macro.
+const PLAY_ATTRIBUTES = ['playtype', 'playcount', 'playdelay'];
+
+// What a button is set to, as one text to compare.
+function buttonSetting(key) {
+    const f = key.elements()[0];
+    return JSON.stringify([f ? [f.get('type'), f.get('task')] : null, ...PLAY_ATTRIBUTES.map((a) => key.get(a) || '0')]);
 }
 
 export class ConfigDocument {
@@ -189,14 +243,15 @@ export class ConfigDocument {
     }
 
     // Sets one light key of a zone; the request marks the zone's "Default"
-    // mode and that key.
-    setLight(zone, name, value) {
+    // mode and that key. modes: the effect numbers the device takes, when
+    // they are not LIGHT_SCALES.LightMode's.
+    setLight(zone, name, value, {modes} = {}) {
         if (!LIGHT_KEYS[zone] || !LIGHT_KEYS[zone].includes(name))
             throw new DocumentError(`no light setting ${name} in ${zone}`);
         const key = this.lightMode(this.root, zone) && this.lightMode(this.root, zone).child('key', name);
         if (!key)
             throw new DocumentError(`the template has no ${name} in ${zone}`);
-        const scale = LIGHT_SCALES[name];
+        const scale = name === 'LightMode' && modes ? modes : LIGHT_SCALES[name];
         const text = name === 'LightRGB' ? colourText(value) : String(integerIn(value, scale.min, scale.max, name));
         key.set('value', text);
         return this.request((copy) => {
@@ -240,22 +295,29 @@ export class ConfigDocument {
     // Makes a level the active one with the given resolution: the engine
     // writes the active level, then that level's resolution, so a level's
     // value is set by making it the active level. y is ignored when sync.
-    setDpiLevel(level, {x, y, sync}) {
+    // The request marks the dpi element and the level: engines look for one
+    // or the other (the wireless mouse's writes every level it is sent).
+    // step: the resolutions the device tells apart.
+    setDpiLevel(level, {x, y, sync}, {step} = {}) {
         const dpi = this.root.child('dpi');
         const key = dpi && dpi.child('key', `Dpi${level}`);
         if (!key)
             throw new DocumentError(`the template has no DPI level ${level}`);
+        const grain = step || DPI_STEP;
         const check = (v, axis) => {
             const n = integerIn(v, DPI_MIN, DPI_MAX, `the ${axis} resolution`);
-            if (n % DPI_STEP)
-                throw new DocumentError(`resolutions go in steps of ${DPI_STEP}, not ${n}`);
+            if (n % grain)
+                throw new DocumentError(`resolutions go in steps of ${grain}, not ${n}`);
             return n;
         };
         const nx = check(x, 'horizontal');
         const ny = sync ? nx : check(y, 'vertical');
         dpi.set('current', String(level));
         key.set('x', String(nx)).set('y', String(ny)).set('sync', sync ? '1' : '0');
-        return this.request((copy) => copy.child('dpi').set('action', 'set'));
+        return this.request((copy) => {
+            copy.child('dpi').set('action', 'set');
+            copy.child('dpi').child('key', `Dpi${level}`).set('action', 'set');
+        });
     }
 
     parameter(root, name) {
@@ -357,6 +419,136 @@ export class ConfigDocument {
     switchOff(name) {
         this.button(this.root, name).removeElements();
         return this.request((copy) => this.button(copy, name).set('action', 'delete'));
+    }
+
+    // ---- per-key colours
+
+    perKeyMode(root) {
+        const light = root.child('light');
+        return light ? light.child('mode', 'LightUp') : null;
+    }
+
+    // [{rc, name, rgb, row, col}]: the keys the template gives a colour of
+    // their own, by their lighting position (rc), with the row and column of
+    // the key of that position (null when no key has it).
+    keyColours() {
+        const mode = this.perKeyMode(this.root);
+        if (!mode)
+            return [];
+        const places = new Map(this.buttonElements(this.root).filter((k) => isNumberText(k.get('rc')))
+            .map((k) => [k.get('rc'), {row: parseInt(k.get('r'), 10), col: parseInt(k.get('c'), 10)}]));
+        return mode.elements().filter((k) => isNumberText(k.get('rc'))).map((k) => {
+            const place = places.get(k.get('rc'));
+            return {rc: Number(k.get('rc')), name: k.get('name'), rgb: k.get('rgb'),
+                row: place && !Number.isNaN(place.row) ? place.row : null,
+                col: place && !Number.isNaN(place.col) ? place.col : null};
+        });
+    }
+
+    // Gives the keys at these positions one colour. The request marks the
+    // per-key mode and carries every key's colour: the engine sets the keys
+    // a request lists and darkens the others.
+    setKeyColours(positions, colour) {
+        const mode = this.perKeyMode(this.root);
+        if (!mode)
+            throw new DocumentError('the template has no colours of single keys');
+        const rgb = colourText(colour);
+        const keys = positions.map((rc) => {
+            const key = mode.elements().find((k) => k.get('rc') === String(rc));
+            if (!key)
+                throw new DocumentError(`no key at lighting position ${rc}`);
+            return key;
+        });
+        if (!keys.length)
+            throw new DocumentError('choose the keys first');
+        for (const key of keys)
+            key.set('rgb', rgb);
+        return this.request((copy) => this.perKeyMode(copy).set('action', 'set'));
+    }
+
+    // ---- lighting for several devices (the "sync" list)
+
+    // [{version, name, model, sync, rgb}] of the list's devices; sync 0 leaves
+    // a device as it is, 1 gives it one colour, above 1 is an effect.
+    syncEntries() {
+        const devices = this.root.child('devices');
+        return devices ? devices.elements('device').map((d) => ({version: d.get('version'), name: d.get('name'),
+            model: d.get('model'), sync: parseInt(d.get('sync'), 10) || 0, rgb: d.get('rgb')})) : [];
+    }
+
+    // Sets sync and colour of the entries of these versions (the device keys
+    // the list names them by); the request is the whole list.
+    setSync(settings) {
+        const devices = this.root.child('devices');
+        if (!devices)
+            throw new DocumentError('the template is no lighting list');
+        for (const {version, sync, rgb} of settings) {
+            const entries = devices.elements('device').filter((d) => d.get('version').toUpperCase() === String(version).toUpperCase());
+            if (!entries.length)
+                throw new DocumentError(`the list has no device ${version}`);
+            const n = integerIn(sync, 0, SYNC_MAX_EFFECT, 'the effect');
+            const hex = colourText(rgb);
+            for (const e of entries)
+                e.set('sync', String(n)).set('rgb', hex);
+        }
+        return this.request(() => {});
+    }
+
+    // ---- a whole configuration
+
+    // Takes the settings of another copy of this template (a profile's) into
+    // the working copy: [{label, text}], one request for each setting that
+    // differs, as the single changes send them (each light value, each DPI
+    // level with the profile's active level last, the report rate, each
+    // button). Throws DocumentError, leaving the working copy as it was,
+    // when the other copy holds a value the device cannot take. modes and
+    // step: the device's effect numbers and resolution steps, as setLight and
+    // setDpiLevel take them.
+    adopt(other, {modes, step} = {}) {
+        const copy = this.clone();
+        const requests = [];
+        const add = (label, text) => requests.push({label, text});
+        for (const {zone, keys} of other.lightZones()) {
+            const mine = copy.lightZones().find((z) => z.zone === zone);
+            for (const [name, {value}] of Object.entries(keys)) {
+                if (mine && mine.keys[name] && mine.keys[name].value !== value)
+                    add(`${ZONE_WORDS[zone]} ${LIGHT_WORDS[name]}`, copy.setLight(zone, name, value, {modes}));
+            }
+        }
+        const dpi = other.dpi();
+        const myDpi = copy.dpi();
+        if (dpi && myDpi && dpi.count === myDpi.count) {
+            const same = (a, b) => a.x === b.x && a.sync === b.sync && (a.sync || a.y === b.y);
+            const differ = dpi.levels.filter((l) => !same(l, myDpi.levels[l.level]));
+            for (const l of differ.filter((d) => d.level !== dpi.current))
+                add(`DPI level ${l.level + 1}`, copy.setDpiLevel(l.level, l, {step}));
+            if (differ.length || myDpi.current !== dpi.current)
+                add(`DPI level ${dpi.current + 1}, active`, copy.setDpiLevel(dpi.current, dpi.levels[dpi.current], {step}));
+        }
+        if (other.reportRate() && copy.reportRate() && other.reportRate() !== copy.reportRate())
+            add('report rate', copy.setReportRate(other.reportRate()));
+        const keyboard = copy.kind === 'keyboard';
+        for (const theirs of other.buttonElements(other.root)) {
+            const name = theirs.get('name');
+            const mine = copy.buttonElements(copy.root).find((k) => k.get('name') === name);
+            if (!mine || buttonSetting(mine) === buttonSetting(theirs))
+                continue;
+            const label = keyboard ? `key ${mine.get('value')}` : `button ${Number(name.replace('Button', '')) + 1}`;
+            const f = theirs.elements()[0];
+            if (!f) {
+                add(label, copy.switchOff(name));
+                continue;
+            }
+            if (!f.get('type') || !f.get('task'))
+                throw new DocumentError(`the ${label} has a function without a type or task`);
+            mine.removeElements();
+            mine.append(new XmlElement('function', [['type', f.get('type')], ['task', f.get('task')]]));
+            for (const attribute of PLAY_ATTRIBUTES)
+                mine.set(attribute, theirs.get(attribute) || '0');
+            add(label, copy.request((c) => copy.button(c, name).set('action', 'set')));
+        }
+        this.root = copy.root;
+        return requests;
     }
 
     // ---- device-wide

@@ -1,7 +1,7 @@
 // Button assignments: pick a button (from a list on mice, from the key layout
 // on keyboards) and give it a function of the key table, a key or key
 // combination, a macro of the library, or switch it off.
-import {MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, macroEventText} from '../document.js';
+import {MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, macroEventText, readCombination} from '../document.js';
 import {GROUPS, assignmentLabel, functionLabel, keyCap, keyLabel, modifierLabel} from '../labels.js';
 import {changeState, h} from '../ui.js';
 
@@ -10,11 +10,13 @@ const KINDS = [['function', 'Function'], ['keys', 'Key or combination'], ['macro
 export default {
     id: 'buttons',
     title: 'Buttons',
-    families: ['property'],
+    families: ['property', 'rgb-keyboard', 'wireless-mouse'],
     available: (ctx) => ctx.doc.buttons().length > 0,
 
     render(ctx) {
         const element = h('div', {class: 'section-body buttons-section'});
+        // What the device's engine can give a button.
+        const kinds = KINDS.filter(([kind]) => ctx.device.traits.assignKinds.includes(kind));
         const factory = new Map(ctx.pristine.buttons().map((b) => [b.name, b]));
         const keyboard = ctx.doc.kind === 'keyboard' && ctx.doc.buttons().every((b) => b.row !== null);
         const changes = new Map();  // button -> its latest change
@@ -40,7 +42,7 @@ export default {
             const f = factory.get(name);
             return keyboard ? `Key ${keyLabel(f.label)}` : `Button ${Number(name.replace('Button', '')) + 1}`;
         };
-        const factoryLabel = (name) => assignmentLabel(factory.get(name).assignment, macroName);
+        const factoryLabel = (name) => assignmentLabel(factory.get(name).assignment, macroName, ctx.keyTable);
 
         // ---- the picker
         const picker = h('div', {class: keyboard ? 'key-layout' : 'button-list', role: 'group',
@@ -60,7 +62,7 @@ export default {
         }
         const showPicker = (name) => {
             const item = pickers.get(name);
-            const assignment = assignmentLabel(current(name).assignment, macroName);
+            const assignment = assignmentLabel(current(name).assignment, macroName, ctx.keyTable);
             if (keyboard) {
                 item.replaceChildren(keyCap(factory.get(name).label));
             } else {
@@ -95,7 +97,7 @@ export default {
         // ---- the editor
         const heading = h('h3', {id: 'assign-heading'});
         const now = h('p', {class: 'assign-now', id: 'assign-now'});
-        const kindRadios = KINDS.map(([kind, label]) => {
+        const kindRadios = kinds.map(([kind, label]) => {
             const radio = h('input', {type: 'radio', name: 'assign-kind', id: `assign-kind-${kind}`, value: kind,
                 onchange: () => showKind(kind)});
             return {kind, radio, label: h('label', {for: radio.id}, label)};
@@ -129,6 +131,9 @@ export default {
             macroSelect.disabled = !ctx.macros.list().length;
         };
         const noMacros = h('p', {class: 'hint'}, 'The macro library is empty: record one under Macros first.');
+        const oneMacro = ctx.device.traits.oneMacro
+            ? h('p', {class: 'hint'}, 'The device holds one macro: every key given a macro plays the one assigned last.')
+            : null;
 
         const panes = {
             function: h('div', {class: 'assign-pane'}, h('label', {for: functionSelect.id}, 'Function'), functionSelect),
@@ -136,13 +141,19 @@ export default {
                 h('span', {class: 'assign-modifiers', role: 'group', 'aria-label': 'Held with'},
                     modifierBoxes.map(({box, label}) => h('span', {class: 'check'}, box, label))),
                 h('label', {for: keySelect.id}, 'Key'), keySelect),
-            macro: h('div', {class: 'assign-pane'}, noMacros,
+            macro: h('div', {class: 'assign-pane'}, noMacros, oneMacro,
                 h('label', {for: macroSelect.id}, 'Macro'), macroSelect,
                 h('label', {for: repeat.id}, 'Play'), h('span', {class: 'control'}, repeat, h('span', {class: 'unit'}, 'times')),
                 h('label', {for: pause.id}, 'Pause between plays'), h('span', {class: 'control'}, pause, h('span', {class: 'unit'}, 'ms'))),
             off: h('div', {class: 'assign-pane'}, h('p', {class: 'hint'}, 'The button does nothing until it gets a function again.')),
         };
-        const showKind = (kind) => {
+        for (const kind of Object.keys(panes)) {
+            if (!kinds.some(([k]) => k === kind))
+                delete panes[kind];
+        }
+        const showKind = (wanted) => {
+            // A function the device cannot be given starts the editor at the first it can.
+            const kind = panes[wanted] ? wanted : kinds[0][0];
             for (const [k, pane] of Object.entries(panes))
                 pane.hidden = k !== kind;
             for (const r of kindRadios)
@@ -196,7 +207,7 @@ export default {
         });
 
         const showNow = () => {
-            now.textContent = `Now: ${assignmentLabel(current(selected).assignment, macroName)}; factory: ${factoryLabel(selected)}`;
+            now.textContent = `Now: ${assignmentLabel(current(selected).assignment, macroName, ctx.keyTable)}; factory: ${factoryLabel(selected)}`;
         };
         // The editor starts from what the button has.
         function select(name) {
@@ -210,10 +221,10 @@ export default {
             if (!a) {
                 showKind('off');
             } else if (type === 'KEYBOARD' || type === 'HOTKEY') {
-                const parts = a.task.split('+');
+                const {modifiers, key} = readCombination(a.task, ctx.keyTable);
                 for (const m of modifierBoxes)
-                    m.box.checked = parts.slice(0, -1).includes(m.m);
-                keySelect.value = parts[parts.length - 1].toUpperCase();
+                    m.box.checked = modifiers.includes(m.m);
+                keySelect.value = key;
                 showKind('keys');
             } else if (type === 'MACRO') {
                 const found = macroSlot(a.task);

@@ -7,11 +7,12 @@
 // another template kind is a new module named here with its family; no other
 // section changes.
 import buttons from './buttons.js';
+import keyColours from './key_colours.js';
 import lighting from './lighting.js';
 import macroEditor from './macro_editor.js';
 import performance from './performance.js';
 
-export const SECTIONS = [lighting, performance, buttons, macroEditor];
+export const SECTIONS = [lighting, keyColours, performance, buttons, macroEditor];
 
 export function sectionsFor(ctx) {
     return SECTIONS.filter((s) => s.families.includes(ctx.device.family) && s.available(ctx));
