@@ -5,8 +5,7 @@
 // name to save under), where the application folder with its update and
 // screen folders lies too; pauses take no time.
 //
-// Checks: a request from a foreign page does nothing and gets no answer;
-// the device list answers exactly the host's records; every start is a
+// Checks: the device list answers exactly the host's records; every start is a
 // program of the application folder and every URL handed to the desktop a
 // web page; the next request still runs.
 #include "fuzz_support.h"
@@ -28,25 +27,22 @@
 
 namespace {
 
-const QString kOrigin = QStringLiteral("ravelin://portal");
-
 class RecordingHost : public PageCommandHost {
 public:
     DeviceMap refreshDevices() override
     {
-        ++calls;
         return devices;
     }
-    void showClient() override { ++calls; }
-    void closeMainWindow() override { ++calls; }
-    void openView(const QString&, int, int) override { ++calls; }
-    void closeView() override { ++calls; }
+    void showClient() override {}
+    void closeMainWindow() override {}
+    void openView(const QString&, int, int) override {}
+    void closeView() override {}
     float screenFactor() const override { return 1.5f; }
-    void writeDevice(const QString&) override { ++calls; }
-    void downloadMacros(const QString&, const QString&) override { ++calls; }
-    void showTip(const QString&) override { ++calls; }
-    void quit() override { ++calls; }
-    void updateFirmware(const QString&, const QString&) override { ++calls; }
+    void writeDevice(const QString&) override {}
+    void downloadMacros(const QString&, const QString&) override {}
+    void showTip(const QString&) override {}
+    void quit() override {}
+    void updateFirmware(const QString&, const QString&) override {}
     QWidget* dialogParent() override { return nullptr; }
     AudioData* musicPlayer() override { return nullptr; }
     DEVICE_FILTER* deviceFilter() override { return nullptr; }
@@ -55,7 +51,6 @@ public:
         {QStringLiteral("QWT-GMC-V1.1.0"), QJsonObject{{"DevicePath", "p2"}, {"Version", "QWT-GMC-V1.1.0"}}},
         {QStringLiteral("0c458075"), QJsonObject{{"DevicePath", "p1"}, {"Version", "0c458075"}}},
     };
-    int calls = 0;
 };
 
 RecordingHost* host = nullptr;
@@ -83,7 +78,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     rvl::installSleeper(&sleeper);
     host = new RecordingHost;
     commands = new PageCommands(*host);
-    commands->setAllowedOrigins({kOrigin});
     return 0;
 }
 
@@ -95,19 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rvl::AnsweringFileDialogs dialogs;
     dialogs.answer({chosenFile});
     dialogs.answer({chosenFile});
-    // The first byte picks the sender: odd ones are a foreign page.
-    const bool foreign = size > 0 && (data[0] & 1);
-    const QString request = QString::fromUtf8(reinterpret_cast<const char*>(data) + (size > 0), int(size) - (size > 0));
-    host->calls = 0;
-
-    const CommandAnswer answer =
-        commands->onJsMessage(request, foreign ? QStringLiteral("https://elsewhere.invalid") : kOrigin);
-    if (foreign) {
-        FUZZ_CHECK(answer.kind == CommandAnswer::None && host->calls == 0 && launcher.records().isEmpty() &&
-                       dialogs.requests().isEmpty(),
-                   "a foreign page's request was carried out");
-        return 0;
-    }
+    const QString request = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
+    const CommandAnswer answer = commands->onJsMessage(request);
 
     const QJsonObject members = QJsonDocument::fromJson(request.toUtf8()).object();
     if (PageCommands::memberText(members, QStringLiteral("FuncName")) == QLatin1String("GetDevicesList")) {
@@ -126,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    const CommandAnswer next = commands->onJsMessage(QStringLiteral("{\"FuncName\":\"GetMonitorStatus\"}"), kOrigin);
+    const CommandAnswer next = commands->onJsMessage(QStringLiteral("{\"FuncName\":\"GetMonitorStatus\"}"));
     FUZZ_CHECK(next == CommandAnswer::success(QStringLiteral("off")), "the next request did not run");
     sleeper.clear();
     return 0;

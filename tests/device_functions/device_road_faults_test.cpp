@@ -163,8 +163,7 @@ public:
         DeviceFunctions scanner;
         ScanningHost host(scanner);
         PageCommands commands(host);
-        commands.setAllowedOrigins({"rvl://portal"});
-        return {commands.onJsMessage(R"({"FuncName":"GetDevicesList"})", "rvl://portal").text};
+        return {commands.onJsMessage(R"({"FuncName":"GetDevicesList"})").text};
     }
     QStringList updateFirmware()
     {
