@@ -188,6 +188,26 @@ WriteGuard::~WriteGuard() noexcept(false)
                  .arg(folder.empty() ? scratchFolder() : QString::fromStdString(folder), QString::fromStdString(refused)));
 }
 
+}  // namespace rvlfuzz
+
+// The leak checker's own switches, where the tree has one.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
+namespace rvlfuzz {
+
+IgnoreLeaks::IgnoreLeaks()
+{
+    if (__lsan_disable)
+        __lsan_disable();
+}
+
+IgnoreLeaks::~IgnoreLeaks()
+{
+    if (__lsan_enable)
+        __lsan_enable();
+}
+
 void setUp(int* argc, char*** argv)
 {
     scratchFolder();

@@ -38,6 +38,16 @@ public:
     WriteGuard& operator=(const WriteGuard&) = delete;
 };
 
+// While one lives, the calling thread's allocations are never reported as
+// leaks: for calls into a library whose own leaks a target cannot help.
+class IgnoreLeaks {
+public:
+    IgnoreLeaks();
+    ~IgnoreLeaks();
+    IgnoreLeaks(const IgnoreLeaks&) = delete;
+    IgnoreLeaks& operator=(const IgnoreLeaks&) = delete;
+};
+
 // What every target's LLVMFuzzerInitialize does first: the scratch folder,
 // the artifact paths of the command line, a QCoreApplication (made once,
 // never destroyed), and Qt's debug and info lines dropped.

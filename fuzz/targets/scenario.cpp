@@ -49,6 +49,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     library = new rvlfuzz::SimulatedLibrary;
     if (!scanner->isLoaded())
         rvlfuzz::fail(__FILE__, __LINE__, QStringLiteral("the binding did not load the simulated library"));
+    // The first scan starts the simulated HID backend, which reads the
+    // scenario of that moment once for the process: let it read the seed.
+    QFile seed(QStringLiteral(FUZZ_SEED_DIR "/demo.json"));
+    QFile file(scenarioPath);
+    if (!seed.open(QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly) || file.write(seed.readAll()) <= 0)
+        rvlfuzz::fail(__FILE__, __LINE__, "cannot write " + scenarioPath);
+    file.close();
+    library->reload();
+    scanner->scanDevices();
     return 0;
 }
 
@@ -57,8 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rvlfuzz::WriteGuard guard;
     const QByteArray text(reinterpret_cast<const char*>(data), int(size));
 
+    // Qt's JSON reader loses the earlier value of a key an object repeats
+    // when that value is an object: its leak, not the reader's.
     QString error;
-    const std::vector<rvl::ScenarioDevice> devices = rvl::parseScenario(text, &error);
+    std::vector<rvl::ScenarioDevice> devices;
+    {
+        rvlfuzz::IgnoreLeaks qtJson;
+        devices = rvl::parseScenario(text, &error);
+    }
     FUZZ_CHECK(devices.empty() || error.isEmpty(), "devices kept from a refused scenario: " + error);
     for (const rvl::ScenarioDevice& device : devices) {
         FUZZ_CHECK(!device.path.isEmpty(), "a device without a path");
@@ -74,7 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size(),
                "cannot write the scenario");
     file.close();
-    FUZZ_CHECK(library->reload() == int(devices.size()), "the library serves other devices than the reader read");
+    int served;
+    {
+        rvlfuzz::IgnoreLeaks qtJson;  // the library reads the file with the same reader
+        served = library->reload();
+    }
+    FUZZ_CHECK(served == int(devices.size()), "the library serves other devices than the reader read");
 
     const DeviceMap map = scanner->scanDevices();
     FUZZ_CHECK(map.size() <= std::min<int>(int(devices.size()), rvl::kDeviceTableEntries),
