@@ -4,6 +4,7 @@
 // where app offers transport, notices, devices() (the device list as shown)
 // and show(title, element) (shows the element in place of the device panel
 // until the user goes back). A feature's panel is a new module named here.
+import performance from './performance.js';
 import quickSettings from './quick_settings.js';
 
-export const PANELS = [quickSettings];
+export const PANELS = [quickSettings, performance];
