@@ -9,6 +9,7 @@
 #include "cefclient/client_app.h"
 #include "cefclient/client_handler.h"
 #include "cefclient/qcef_web_view.h"
+#include "echo_channel.h"
 #include "tests/cefclient/wait_for.h"
 
 #include <benchmark/benchmark.h>
@@ -21,7 +22,6 @@
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
 #include <algorithm>
@@ -106,7 +106,7 @@ BENCHMARK(BM_ThemePackageLoad)->Unit(benchmark::kMillisecond);
 
 class BenchDispatcher : public PageRequestDispatcher {
 public:
-    void onJsMessage(const QString& request, const QueryCallbackRef& callback, const QString&) override
+    void onJsMessage(const QString& request, const QueryCallbackRef& callback) override
     {
         if (request == "done")
             done = true;
@@ -148,14 +148,7 @@ void BM_PageRequestRoundTrip(benchmark::State& state)
 
     // The baseline: the same page with a bare channel and an echo object.
     QWebEngineProfile bareProfile;
-    QFile channelJs(":/qtwebchannel/qwebchannel.js");
-    channelJs.open(QIODevice::ReadOnly);
-    QWebEngineScript connect;
-    connect.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    connect.setWorldId(QWebEngineScript::MainWorld);
-    connect.setSourceCode(QString::fromUtf8(channelJs.readAll()) +
-                          "\nnew QWebChannel(qt.webChannelTransport, function (c) { window.echo = c.objects.echo; });");
-    bareProfile.scripts()->insert(connect);
+    bareProfile.scripts()->insert(echoChannelScript());
     auto* bare = new QWebEnginePage(&bareProfile);
     QWebChannel channel;
     Echo echo;

@@ -1,15 +1,21 @@
-// Start-up and idle cost of the real program against a bare web view showing
-// the same start page from the same theme package, both measured in this run.
+// Start-up, idle and page request cost of the real program against a bare web
+// view showing the same start page from the same theme package, both measured
+// in this run.
 //
 // Start-up: from the process start to the start page's load end (the page's
 // own performance.timing.loadEventEnd, read over the remote debugging port).
 // Idle: CPU time and wake-ups (context switches) of the process over 10 s
 // with its window hidden and no page activity.
+// Page request: a loop of sequential "IsFirstStart" requests from the start
+// page, each sent once the answer to the one before is back, against the same
+// loop of QWebChannel method calls with a reply in the bare view (an echo
+// object on its page's channel); timed in the page (aim: at most 1.1).
 //
 // The bench program is its own baseline: started with --baseline it is the
 // bare view.
 #include "cefclient/client_app.h"
 #include "cefclient/theme_package.h"
+#include "echo_channel.h"
 #include "tests/application/devtools_client.h"
 #include "tests/application/program_environment.h"
 
@@ -22,16 +28,22 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+
+#include <algorithm>
+#include <vector>
 
 #include <unistd.h>
 
@@ -62,6 +74,13 @@ private:
     const ThemePackage& package_;
 };
 
+// What a page of the bare view calls over its channel.
+class Echo : public QObject {
+    Q_OBJECT
+public slots:
+    QString echo(const QString& text) { return text; }
+};
+
 int runBaseline(int argc, char** argv)
 {
     ClientApp().prepareProcess();
@@ -71,8 +90,13 @@ int runBaseline(int argc, char** argv)
     package.load(RAVELIN_APP_DIR "/theme.pak");
     PackageHandler handler(package);
     QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(ClientApp::kScheme, &handler);
+    QWebEngineProfile::defaultProfile()->scripts()->insert(echoChannelScript());
     QWebEngineView view;
     view.resize(1200, 800);
+    QWebChannel channel;
+    Echo echo;
+    channel.registerObject("echo", &echo);
+    view.page()->setWebChannel(&channel);
     // A page may not close a window it did not open, so the bench asks the
     // bare view to hide through the page's title.
     QObject::connect(view.page(), &QWebEnginePage::titleChanged, &view, [&view](const QString& title) {
@@ -243,6 +267,106 @@ void BM_IdleTenSeconds(benchmark::State& state)
 }
 BENCHMARK(BM_IdleTenSeconds)->Iterations(1)->Unit(benchmark::kSecond);
 
+// CPU time of a process and every process it started (the browser's
+// renderers), so far.
+double treeCpuSeconds(qint64 pid)
+{
+    QHash<qint64, qint64> parentOf;
+    QHash<qint64, double> cpuOf;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 p = entry.toLongLong(&isPid);
+        QFile stat("/proc/" + entry + "/stat");
+        if (!isPid || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12) {
+            parentOf[p] = fields[1].toLongLong();
+            cpuOf[p] = (fields[11].toLongLong() + fields[12].toLongLong()) / ticks;
+        }
+    }
+    double total = 0;
+    for (auto it = cpuOf.cbegin(); it != cpuOf.cend(); ++it) {
+        for (qint64 p = it.key(); p > 1; p = parentOf.value(p)) {
+            if (p == pid) {
+                total += it.value();
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Microseconds per trip of `trips` sequential calls made by `call` (a
+// function of one callback) in the page, timed there.
+double tripMicroseconds(Run& run, const QString& call, int trips)
+{
+    return run.page.evaluate(QString(R"(new Promise(function (resolve) {
+            var call = %1, n = %2, i = 0, start = performance.now();
+            (function next() {
+                if (i++ === n) { resolve((performance.now() - start) * 1000 / n); return; }
+                call(next);
+            })();
+        }))").arg(call).arg(trips), QDeadlineTimer(60000)).toDouble();
+}
+
+void BM_PageRequestRoundTrip(benchmark::State& state)
+{
+    constexpr int kTrips = 200;
+    const QString request = R"(function (done) {
+            ClientRequest({request: '{"FuncName":"IsFirstStart"}', onSuccess: done});
+        })";
+    const QString echo = "function (done) { window.echo.echo('ping', done); }";
+    Run program, baseline;
+    if (!startOrSkip(state, program, false))
+        return;
+    if (!startOrSkip(state, baseline, true)) {
+        stop(program);
+        return;
+    }
+    if (baseline.page.evaluateOnceReady(R"(new Promise(function (resolve, reject) {
+            if (window.echo) resolve('ready'); else reject('no channel yet');
+        }))", QDeadlineTimer(30000), [&baseline] { baseline.process.waitForFinished(20); }).toString() != "ready") {
+        state.SkipWithError("the bare view's channel did not connect");
+    } else {
+        // The program's page reads its devices after its load end: both
+        // settle first, as in the idle figure.
+        idleFor(program.process, 1500);
+        // Warm both, then alternate short rounds, so that a busy moment of
+        // the machine falls on a pair of rounds alike: the ratio is the
+        // median of the pairs' ratios, the times the medians of the rounds.
+        tripMicroseconds(program, request, kTrips);
+        tripMicroseconds(baseline, echo, kTrips);
+        std::vector<double> ours, bare, ratios;
+        const double cpuBefore[2] = {treeCpuSeconds(program.process.processId()),
+                                     treeCpuSeconds(baseline.process.processId())};
+        for (auto _ : state) {
+            bare.push_back(tripMicroseconds(baseline, echo, kTrips));
+            ours.push_back(tripMicroseconds(program, request, kTrips));
+            ratios.push_back(ours.back() / bare.back());
+        }
+        const double trips = double(ours.size()) * kTrips / 1e6;
+        state.counters["program_us"] = median(ours);
+        state.counters["baseline_us"] = median(bare);
+        state.counters["ratio"] = median(ratios);
+        // CPU time per trip in the program's (or the bare view's) processes.
+        state.counters["program_cpu_us"] = (treeCpuSeconds(program.process.processId()) - cpuBefore[0]) / trips;
+        state.counters["baseline_cpu_us"] = (treeCpuSeconds(baseline.process.processId()) - cpuBefore[1]) / trips;
+    }
+    stop(program);
+    stop(baseline);
+}
+BENCHMARK(BM_PageRequestRoundTrip)->Iterations(60)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -254,3 +378,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }
+
+#include "startup_bench.moc"

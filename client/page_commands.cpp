@@ -106,12 +106,8 @@ QSize PageCommands::popupSize(const QString& width, const QString& height, float
     return QSize(int(w), int(h));
 }
 
-CommandAnswer PageCommands::onJsMessage(const QString& request, const QString& origin)
+CommandAnswer PageCommands::onJsMessage(const QString& request)
 {
-    if (!allowedOrigins_.contains(origin)) {
-        logPrintf("page request from %s refused: not a page of this program\n", origin.toUtf8().constData());
-        return CommandAnswer::none();
-    }
     if (request.size() > kMaxRequestBytes) {
         logPrintf("page request of %d characters dropped\n", int(request.size()));
         return CommandAnswer::none();

@@ -65,12 +65,10 @@ public:
 
     explicit PageCommands(PageCommandHost& host);
 
-    // Pages that may send requests: scheme://host[:port] of each.
-    void setAllowedOrigins(const QStringList& origins) { allowedOrigins_ = origins; }
-
-    // Parses the request and runs its command; no answer for a foreign
-    // origin, text that is no JSON object or has no "FuncName".
-    CommandAnswer onJsMessage(const QString& request, const QString& origin);
+    // Parses the request and runs its command; no answer for text that is no
+    // JSON object or has no "FuncName". The browser host lets only the
+    // portal's pages send requests.
+    CommandAnswer onJsMessage(const QString& request);
     // Runs the first command of the table whose name equals funcName exactly.
     CommandAnswer dofunc(const QString& funcName, const QJsonObject& members);
 
@@ -154,7 +152,6 @@ private:
     bool toggleMonitor(DEVICE_FILTER& filter);
 
     PageCommandHost& host_;
-    QStringList allowedOrigins_;
     bool specialDeviceFlag_ = false;
     QString lastFolder_;
     ScreenImages screenImages_;

@@ -32,15 +32,6 @@ namespace {
 
 QScreen* primaryScreen() { return QGuiApplication::primaryScreen(); }
 
-QString originOf(const QString& url)
-{
-    const QUrl u(url);
-    QString origin = u.scheme() + "://" + u.host();
-    if (u.port() >= 0)
-        origin += ":" + QString::number(u.port());
-    return origin;
-}
-
 }  // namespace
 
 QString Window::startUrl(const QString& portalRootUrl, const QString& brand)
@@ -74,7 +65,6 @@ Window::Window(QWidget* parent) : QWidget(parent), commands_(*this)
     ClientHandler* client = ClientHandler::current();
     const QString portalRoot =
         client ? client->settings().portalRootUrl : LocalResourceServer::loadSettings().portalRootUrl;
-    commands_.setAllowedOrigins({originOf(portalRoot)});
     if (client) {
         client->setDispatcher(this);
         client->setHostWindow(this);
@@ -225,9 +215,9 @@ void Window::deviceNotice(rvl::DeviceNotice notice)
         sink->sendDevicesChanged();
 }
 
-void Window::onJsMessage(const QString& request, const QueryCallbackRef& callback, const QString& origin)
+void Window::onJsMessage(const QString& request, const QueryCallbackRef& callback)
 {
-    const CommandAnswer answer = commands_.onJsMessage(request, origin);
+    const CommandAnswer answer = commands_.onJsMessage(request);
     if (answer.kind == CommandAnswer::Success)
         replySuccess(callback, answer.text);
     else if (answer.kind == CommandAnswer::Failure)

@@ -62,7 +62,7 @@ public:
     void deviceNotice(rvl::DeviceNotice notice);
 
     // PageRequestDispatcher: parses and runs one page request, answers once or not at all.
-    void onJsMessage(const QString& request, const QueryCallbackRef& callback, const QString& origin) override;
+    void onJsMessage(const QString& request, const QueryCallbackRef& callback) override;
     CommandAnswer dofunc(const QString& funcName, const QJsonObject& members) { return commands_.dofunc(funcName, members); }
     static void replySuccess(const QueryCallbackRef& callback, const QString& text);
     static void replyFailure(const QueryCallbackRef& callback, int code, const QString& text);

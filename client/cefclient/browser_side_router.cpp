@@ -1,21 +1,33 @@
 #include "cefclient/browser_side_router.h"
 
-#include "cefclient/client_app.h"
 #include "cefclient/client_handler.h"
+#include "common/log_ring.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include <utility>
+
 // The reply callback of one page request: the answer goes back through the
-// router to the frame that asked. Answers from other threads cross to the
-// main thread first; a router that is gone (page closed) takes nothing.
+// router to the frame that asked. A success given while the page's call is
+// still running becomes the call's reply; any other answer is a signal of its
+// own. Answers from other threads cross to the main thread first; a router
+// that is gone (page closed) takes nothing.
 class RouterCallback : public QueryCallback, public std::enable_shared_from_this<RouterCallback> {
 public:
     RouterCallback(BrowserSideRouter* router, int frameId, int queryId)
         : router_(router), frameId_(frameId), queryId_(queryId)
     {
+    }
+
+    // Main thread: the end of the page's call. The success answered during
+    // it, or null; from now on answers are signals.
+    QVariant endCall()
+    {
+        inCall_ = false;
+        return std::exchange(reply_, QVariant());
     }
 
 protected:
@@ -25,7 +37,12 @@ protected:
         auto send = [self, success, errorCode, text] {
             if (!self->router_)
                 return;
-            emit self->router_->answer(self->frameId_, self->queryId_, success, errorCode, text);
+            if (success && self->inCall_)
+                self->reply_ = text;
+            else if (success)
+                emit self->router_->answered(self->frameId_, self->queryId_, text);
+            else
+                emit self->router_->failed(self->frameId_, self->queryId_, errorCode, text);
             self->router_->finished(self->frameId_, self->queryId_);
         };
         if (QThread::currentThread() == qApp->thread())
@@ -38,11 +55,19 @@ private:
     QPointer<BrowserSideRouter> router_;  // read on the main thread only
     const int frameId_;
     const int queryId_;
+    bool inCall_ = true;  // main thread only, as is reply_
+    QVariant reply_;
 };
 
-BrowserSideRouter::BrowserSideRouter(ClientHandler* client, QWebEnginePage* page, quint64 serial)
-    : QObject(page), client_(client), page_(page), serial_(serial)
+BrowserSideRouter::BrowserSideRouter(ClientHandler* client, QWebEnginePage* page, quint64 serial,
+                                     const PortalOrigin& portal)
+    : QObject(page), client_(client), page_(page), serial_(serial), portal_(portal),
+      topOrigin_(PortalOrigin::originOf(page->url()))
 {
+    connect(page, &QWebEnginePage::urlChanged, this,
+            [this](const QUrl& url) { topOrigin_ = PortalOrigin::originOf(url); });
+    // A renderer that dies takes the page's documents with it, without a word.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { documentGone(0); });
 }
 
 BrowserSideRouter::~BrowserSideRouter()
@@ -55,52 +80,52 @@ BrowserSideRouter::~BrowserSideRouter()
         client_->OnFrameGone(serial_, 0);
 }
 
-QString BrowserSideRouter::originOf(const QUrl& url)
+const QStringList& BrowserSideRouter::acceptedEventNames()
 {
-    QString origin = url.scheme() + QStringLiteral("://") + url.host();
-    if (url.port() != -1)
-        origin += QLatin1Char(':') + QString::number(url.port());
-    return origin;
+    static const QStringList names{"mouseMove",      "DevicesChanged",   "OnDeviceData",
+                                   "OnNotifySaveXml", "HotKeyMsg",        "OnRGBMusicData",
+                                   "OnBrowserMsg",   "RefreshDownState", "RefreshUpdateState"};
+    return names;
 }
 
-void BrowserSideRouter::post(const QVariantMap& message)
+void BrowserSideRouter::post(const QJsonObject& message)
 {
-    const QString kind = message.value(QStringLiteral("kind")).toString();
-    const int frame = message.value(QStringLiteral("frame")).toInt();
-    if (kind == QLatin1String("query"))
-        query(frame, message.value(QStringLiteral("id")).toInt(), message.value(QStringLiteral("request")).toString(),
-              message.value(QStringLiteral("persistent")).toBool(), message.value(QStringLiteral("origin")).toString());
-    else if (kind == QLatin1String("cancel"))
-        cancel(frame, message.value(QStringLiteral("id")).toInt());
-    else if (kind == QLatin1String("loadEnd"))
-        loadEnd(frame, message.value(QStringLiteral("url")).toString());
-    else if (kind == QLatin1String("gone"))
-        frameGone(frame);
-    else if (kind == QLatin1String("attach"))
-        attach();
+    const QString kind = message.value(QLatin1String("kind")).toString();
+    const int frame = message.value(QLatin1String("frame")).toInt();
+    const auto allowed = [&] {
+        return portal_.allows(topOrigin_, frame, message.value(QLatin1String("origin")).toString());
+    };
+    if (kind == QLatin1String("register")) {
+        if (allowed())
+            registerCallback(frame, message.value(QLatin1String("name")).toString(),
+                             message.value(QLatin1String("registration")).toInt());
+    } else if (kind == QLatin1String("loadEnd")) {
+        if (allowed())
+            loadEnd(frame, message.value(QLatin1String("url")).toString());
+    } else if (kind == QLatin1String("cancel")) {
+        cancel(frame, message.value(QLatin1String("id")).toInt());
+    } else if (kind == QLatin1String("gone")) {
+        documentGone(frame);
+    } else if (kind == QLatin1String("attach")) {
+        // A new top document: every document of the old one is gone.
+        documentGone(0);
+    }
 }
 
-void BrowserSideRouter::attach()
+QVariant BrowserSideRouter::query(int queryId, const QString& request)
 {
-    // A new top document: every frame of the old one is gone.
-    cancelFrame(-1);
-    if (client_)
-        client_->OnFrameGone(serial_, 0);
+    return frameQuery(0, queryId, request, QString());
 }
 
-void BrowserSideRouter::query(int frameId, int queryId, const QString& request, bool persistent,
-                              const QString& frameOrigin)
+QVariant BrowserSideRouter::frameQuery(int frameId, int queryId, const QString& request, const QString& origin)
 {
-    Q_UNUSED(persistent);
+    if (!portal_.allows(topOrigin_, frameId, origin)) {
+        logPrintf("page request from %s refused: not a page of this program\n",
+                  qPrintable(frameId == 0 ? topOrigin_ : origin));
+        return QVariant();
+    }
     if (!client_)
-        return;
-    // The top frame's origin is the browser's own knowledge. A sub-frame's is
-    // what the top frame saw in event.origin, which is only believed when the
-    // top frame is one of our own pages, running our bridge unaltered.
-    const QString topOrigin = originOf(page_->url());
-    const bool topIsLocal = page_->url().scheme().toUtf8() == ClientApp::kScheme;
-    const QString origin = frameId == 0 || !topIsLocal ? topOrigin : frameOrigin;
-
+        return QVariant();
     // Requests the dispatcher drops unanswered leave an expired entry behind.
     if (pending_.size() >= 256) {
         for (auto it = pending_.begin(); it != pending_.end();)
@@ -108,7 +133,8 @@ void BrowserSideRouter::query(int frameId, int queryId, const QString& request, 
     }
     auto callback = std::make_shared<RouterCallback>(this, frameId, queryId);
     pending_.insert({frameId, queryId}, callback);
-    client_->OnQuery(page_, frameId, request, callback, origin);
+    client_->OnQuery(page_, request, callback);
+    return callback->endCall();
 }
 
 void BrowserSideRouter::cancel(int frameId, int queryId)
@@ -117,29 +143,32 @@ void BrowserSideRouter::cancel(int frameId, int queryId)
         cb->cancel();
 }
 
+void BrowserSideRouter::registerCallback(int frameId, const QString& name, int registration)
+{
+    if (!callbacks_.contains(name))
+        callbacks_.insert(name, {frameId, registration});
+}
+
 void BrowserSideRouter::loadEnd(int frameId, const QString& url)
 {
     if (client_)
         client_->OnFrameLoadEnd(serial_, frameId, url);
 }
 
-void BrowserSideRouter::frameGone(int frameId)
+void BrowserSideRouter::deliverEvent(int throughFrame, const QString& name, const QVariantList& args)
 {
-    cancelFrame(frameId == 0 ? -1 : frameId);
-    if (client_)
-        client_->OnFrameGone(serial_, frameId);
+    if (!acceptedEventNames().contains(name))
+        return;
+    // Sent also when nothing is registered for the name (registration 0):
+    // the page drops it, and what reaches each page stays visible on its wire.
+    const Registration owner = callbacks_.value(name);
+    emit pageEvent(throughFrame, owner.frame, owner.number, name, args);
 }
 
-void BrowserSideRouter::finished(int frameId, int queryId)
-{
-    pending_.remove({frameId, queryId});
-}
-
-// frameId -1: every frame of the page.
-void BrowserSideRouter::cancelFrame(int frameId)
+void BrowserSideRouter::documentGone(int frameId)
 {
     for (auto it = pending_.begin(); it != pending_.end();) {
-        if (frameId == -1 || it.key().first == frameId) {
+        if (frameId == 0 || it.key().first == frameId) {
             if (auto cb = it.value().lock())
                 cb->cancel();
             it = pending_.erase(it);
@@ -147,4 +176,13 @@ void BrowserSideRouter::cancelFrame(int frameId)
             ++it;
         }
     }
+    for (auto it = callbacks_.begin(); it != callbacks_.end();)
+        it = frameId == 0 || it->frame == frameId ? callbacks_.erase(it) : std::next(it);
+    if (client_)
+        client_->OnFrameGone(serial_, frameId);
+}
+
+void BrowserSideRouter::finished(int frameId, int queryId)
+{
+    pending_.remove({frameId, queryId});
 }

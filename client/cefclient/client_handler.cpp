@@ -40,7 +40,8 @@ ClientHandler::ClientHandler(bool useViews, const QString& appFolder, QWebEngine
     : useViews_(useViews),
       appFolder_(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder),
       profile_(profile ? profile : QWebEngineProfile::defaultProfile()),
-      settings_(LocalResourceServer::loadSettings())
+      settings_(LocalResourceServer::loadSettings()),
+      portal_(settings_.portalRootUrl)
 {
     if (!devMode_) {
         const QString path = appFolder_ + QStringLiteral("/theme.pak");
@@ -130,7 +131,7 @@ void ClientHandler::OnAfterCreated(QWebEnginePage* browser)
     // The page's end of the bridge; it must be in place before the page's
     // first document is created.
     const quint64 serial = nextPageSerial_++;
-    auto* router = new BrowserSideRouter(this, browser, serial);
+    auto* router = new BrowserSideRouter(this, browser, serial, portal_);
     auto* channel = new QWebChannel(browser);
     channel->registerObject(QStringLiteral("ravelinBridge"), router);
     browser->setWebChannel(channel);
@@ -240,12 +241,10 @@ bool ClientHandler::refuseDrag(Qt::DropActions offered)
     return offered & Qt::LinkAction;
 }
 
-void ClientHandler::OnQuery(QWebEnginePage* browser, int frameId, const QString& request,
-                            const QueryCallbackRef& callback, const QString& origin)
+void ClientHandler::OnQuery(QWebEnginePage* browser, const QString& request, const QueryCallbackRef& callback)
 {
-    Q_UNUSED(frameId);
     if (!queryHandlers_.empty())
-        queryHandlers_.front()->OnQuery(*this, browser, request, callback, origin);
+        queryHandlers_.front()->OnQuery(*this, browser, request, callback);
 }
 
 void ClientHandler::OnFrameLoadEnd(quint64 pageSerial, int frameId, const QString& url)
@@ -281,7 +280,7 @@ void ClientHandler::deliverPageEvent(const QString& name, const QVariantList& ar
     }
     for (const FrameKey& key : qAsConst(frames)) {
         if (BrowserSideRouter* router = routers_.value(key.page))
-            emit router->pageEvent(key.frame, name, args);
+            router->deliverEvent(key.frame, name, args);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "cefclient/loaded_frames.h"
 #include "cefclient/message_event.h"
 #include "cefclient/page_request_dispatcher.h"
+#include "cefclient/portal_origin.h"
 #include "cefclient/theme_package.h"
 #include "common/page_events.h"
 
@@ -52,7 +53,8 @@ public:
     public:
         virtual ~Listener() = default;
         virtual void OnBrowserCreated(QWebEnginePage* browser) = 0;
-        // Takes ownership of the event.
+        // Takes ownership of the event. Called on the main thread; the view
+        // runs the request before it returns.
         virtual void OnMessageEvent(MessageEvent* event) = 0;
         // Written by the client: the first browser, then the browser of each
         // forwarded request. Main thread only.
@@ -110,9 +112,8 @@ public:
     // page for failures of the network.
     void OnLoadError(QWebEnginePage* browser, const QString& failedUrl);
 
-    // From the page bridge of one page.
-    void OnQuery(QWebEnginePage* browser, int frameId, const QString& request, const QueryCallbackRef& callback,
-                 const QString& origin);
+    // From the page bridge of one page, once the frame passed the origin rule.
+    void OnQuery(QWebEnginePage* browser, const QString& request, const QueryCallbackRef& callback);
     void OnFrameLoadEnd(quint64 pageSerial, int frameId, const QString& url);
     void OnFrameGone(quint64 pageSerial, int frameId);
 
@@ -158,6 +159,7 @@ private:
     QPointer<QWebEngineProfile> profile_;
     ThemePackage themePackage_;
     LocalResourceServer::Settings settings_;
+    PortalOrigin portal_;
     std::vector<std::unique_ptr<window_test::Handler>> queryHandlers_;
     std::unique_ptr<LocalSchemeHandler> schemeHandler_;
     std::unique_ptr<ResourceRequestInterceptor> interceptor_;

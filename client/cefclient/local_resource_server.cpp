@@ -152,6 +152,35 @@ ResourceAnswer LocalResourceServer::GetResourceHandler(const Context& ctx, const
     return a;
 }
 
+ResourceAnswer LocalResourceServer::portalServer(const Context& ctx, const QString& url)
+{
+    ResourceAnswer a;
+    if (!ctx.package || ctx.portalRootUrl.isEmpty() || !url.startsWith(ctx.portalRootUrl))
+        return a;
+    const QString path = QUrl(url).path(QUrl::FullyDecoded).mid(1);
+    a.body = ctx.package->file(path);
+    if (a.body.isEmpty())
+        return a;
+    static const struct {
+        const char* extension;
+        const char* mimeType;
+    } types[] = {
+        {".html", "text/html"}, {".js", "application/javascript"}, {".css", "text/css"},
+        {".json", "application/json"}, {".png", "image/png"}, {".gif", "image/gif"},
+        {".jpg", "image/jpeg"}, {".svg", "image/svg+xml"}, {".mp3", "audio/mpeg"},
+        {".woff", "font/woff"}, {".woff2", "font/woff2"}, {".ttf", "font/ttf"},
+    };
+    a.mimeType = "application/octet-stream";
+    for (const auto& t : types) {
+        if (path.endsWith(QLatin1String(t.extension))) {
+            a.mimeType = t.mimeType;
+            break;
+        }
+    }
+    a.network = false;
+    return a;
+}
+
 QString LocalResourceServer::OnResourceResponse(const Settings& settings, const QString& url)
 {
     QString target;

@@ -50,6 +50,12 @@ public:
     // The portal rewrites, in order.
     static QString rewrite(const Context& ctx, const QString& url);
     static ResourceAnswer GetResourceHandler(const Context& ctx, const QString& url);
+    // What the portal's own web server answers for a URL that the rules send
+    // to the network. The portal is the package here: a URL under the portal
+    // root is the package entry at its path (query and fragment cut,
+    // escapes decoded), typed by its extension; a missing or empty entry and
+    // any other URL stay unanswered.
+    static ResourceAnswer portalServer(const Context& ctx, const QString& url);
     // After the response: where the request goes instead (fonts, "live.html"),
     // or empty when that would not change the URL.
     static QString OnResourceResponse(const Settings& settings, const QString& url);

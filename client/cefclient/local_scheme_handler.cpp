@@ -11,7 +11,13 @@ LocalSchemeHandler::LocalSchemeHandler(ClientHandler* client) : client_(client) 
 void LocalSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
 {
     const QString url = job->requestUrl().toString(QUrl::FullyEncoded);
-    const ResourceAnswer answer = LocalResourceServer::GetResourceHandler(client_->resourceContext(), url);
+    const LocalResourceServer::Context ctx = client_->resourceContext();
+    ResourceAnswer answer = LocalResourceServer::GetResourceHandler(ctx, url);
+    // What the rules leave to the network is the portal's web server's to
+    // answer, and the portal is our package: the icon font that every font
+    // request is redirected to lives there, among the portal's other files.
+    if (answer.network)
+        answer = LocalResourceServer::portalServer(ctx, url);
     if (answer.network) {
         client_->noteFailedRequest(url, -6, QStringLiteral("ERR_FILE_NOT_FOUND"));
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);

@@ -1,7 +1,8 @@
 #pragma once
 // Serves the local resource server's answers for our scheme. What the rules
-// send to the network cannot go there on this scheme: the request fails, and
-// a page that failed to load gets the client's error page.
+// send to the network is answered the way the portal's web server would,
+// from the package by the URL's path; what the package does not hold fails,
+// and a page that failed to load gets the client's error page.
 #include <QWebEngineUrlSchemeHandler>
 
 class ClientHandler;

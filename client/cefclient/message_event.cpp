@@ -6,7 +6,7 @@ QEvent::Type messageEventType()
     return type;
 }
 
-MessageEvent::MessageEvent(const QString& text, QueryCallbackRef callback, const QString& origin)
-    : QEvent(messageEventType()), text_(text), callback_(std::move(callback)), origin_(origin)
+MessageEvent::MessageEvent(const QString& text, QueryCallbackRef callback)
+    : QEvent(messageEventType()), text_(text), callback_(std::move(callback))
 {
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The command dispatcher as the browser host sees it (the main window's
 // onJsMessage). Every page request that the bridge does not handle itself ends
-// here, on the Qt main thread; the dispatcher answers through the callback at
+// here, on the Qt main thread, from a page of the portal's origin (the bridge
+// refuses every other); the dispatcher answers through the callback at
 // most once, or not at all.
 #include "cefclient/query_callback.h"
 
@@ -10,6 +11,5 @@
 class PageRequestDispatcher {
 public:
     virtual ~PageRequestDispatcher() = default;
-    // origin: scheme://host[:port] of the frame that sent the request.
-    virtual void onJsMessage(const QString& request, const QueryCallbackRef& callback, const QString& origin) = 0;
+    virtual void onJsMessage(const QString& request, const QueryCallbackRef& callback) = 0;
 };

@@ -7,8 +7,11 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QResizeEvent>
+#include <QThread>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <memory>
 
 namespace {
 
@@ -125,6 +128,15 @@ void QCefWebView::OnBrowserCreated(QWebEnginePage* browser)
 
 void QCefWebView::OnMessageEvent(MessageEvent* event)
 {
+    // The event only has to reach this view's thread. Page requests arrive on
+    // it already, and handing them over at once spares each one a trip
+    // through the event queue; from another thread it is posted, ahead of
+    // other events.
+    if (QThread::currentThread() == thread()) {
+        const std::unique_ptr<MessageEvent> delivered(event);
+        QCoreApplication::sendEvent(this, delivered.get());
+        return;
+    }
     QCoreApplication::postEvent(this, event, Qt::HighEventPriority);
 }
 
@@ -165,7 +177,7 @@ void QCefWebView::customEvent(QEvent* event)
     auto* message = static_cast<MessageEvent*>(event);
     ClientHandler* client = ClientHandler::current();
     if (PageRequestDispatcher* dispatcher = client ? client->dispatcher() : nullptr)
-        dispatcher->onJsMessage(message->text(), message->callback(), message->origin());
+        dispatcher->onJsMessage(message->text(), message->callback());
 }
 
 void QCefWebView::resizeEvent(QResizeEvent* event)

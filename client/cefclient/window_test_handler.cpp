@@ -49,7 +49,7 @@ bool Handler::isMinimiseRequest(const QString& request)
 }
 
 bool Handler::OnQuery(ClientHandler& client, QWebEnginePage* browser, const QString& request,
-                      const QueryCallbackRef& callback, const QString& origin)
+                      const QueryCallbackRef& callback)
 {
     if (browser && browser->view())
         client.setTargetWindow(browser->view()->window());
@@ -68,8 +68,10 @@ bool Handler::OnQuery(ClientHandler& client, QWebEnginePage* browser, const QStr
         return true;
     }
     if (ClientHandler::Listener* listener = client.listener()) {
-        listener->OnMessageEvent(new MessageEvent(request, callback, origin));
+        // Noted first: the listener may run the command as soon as it has
+        // the event.
         listener->browser = browser;
+        listener->OnMessageEvent(new MessageEvent(request, callback));
     }
     return true;
 }

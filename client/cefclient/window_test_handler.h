@@ -1,6 +1,7 @@
 #pragma once
-// The one query handler of the page bridge. It notes which window a request
-// came from, handles the two window requests itself (move, minimise) and
+// The one query handler of the page bridge. It sees only requests of frames
+// that passed the origin rule (BrowserSideRouter). It notes which window a
+// request came from, handles the two window requests itself (move, minimise) and
 // hands every other request to the current listener view as a MessageEvent.
 #include "cefclient/query_callback.h"
 
@@ -17,7 +18,7 @@ class Handler {
 public:
     // Always true: no request goes on to another handler.
     bool OnQuery(ClientHandler& client, QWebEnginePage* browser, const QString& request,
-                 const QueryCallbackRef& callback, const QString& origin);
+                 const QueryCallbackRef& callback);
 
     // The integers of a "MoveWindow" request, read from its twelfth character
     // on: decimal integers (blanks before, optional sign), each optionally

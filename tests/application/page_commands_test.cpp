@@ -23,8 +23,6 @@
 
 namespace {
 
-const QString kOrigin = "rvl://portal";
-
 const DeviceMap kTwoDevices{
     {"QWT-GMC-V1.1.0", QJsonObject{{"Version", "QWT-GMC-V1.1.0"}, {"DevicePath", "p2"}, {"Sn", "7"}}},
     {"0c458075", QJsonObject{{"Version", "0c458075"}, {"DevicePath", "p1"}}},
@@ -54,8 +52,7 @@ TEST_P(PageCommandsTest, RequestGivesItsAnswerAndEffect)
     firstStartFlag = c.firstStart;
     rvl::RecordingLauncher launcher;
     PageCommands commands(host);
-    commands.setAllowedOrigins({kOrigin});
-    const CommandAnswer answer = commands.onJsMessage(QString::fromUtf8(c.request), kOrigin);
+    const CommandAnswer answer = commands.onJsMessage(QString::fromUtf8(c.request));
     EXPECT_EQ(answer.kind, c.answer.kind) << c.request;
     EXPECT_EQ(answer.text, c.answer.text) << c.request;
     EXPECT_EQ(host.calls, c.calls) << c.request;
@@ -144,19 +141,14 @@ TEST(PageCommandTableTest, ThirtyOneNamesInTableOrder)
     EXPECT_EQ(names.removeDuplicates(), 0);
 }
 
-// Requests from a page that the program did not serve get no answer.
-TEST(PageCommandOriginTest, ForeignPagesAreNotAnswered)
+// A request past the size limit is dropped before it is parsed.
+TEST(PageCommandIntakeTest, AnOversizedRequestGetsNoAnswer)
 {
     FakeHost host;
     PageCommands commands(host);
-    commands.setAllowedOrigins({kOrigin, "https://portal.example"});
-    const QString request = R"({"FuncName":"IsFirstStart"})";
-    EXPECT_EQ(commands.onJsMessage(request, kOrigin), CommandAnswer::success("0"));
-    EXPECT_EQ(commands.onJsMessage(request, "https://portal.example"), CommandAnswer::success("0"));
-    for (const char* origin : {"https://evil.example", "", "file://", "rvl://other"})
-        EXPECT_EQ(commands.onJsMessage(request, origin), CommandAnswer::none()) << origin;
     const QString huge = R"({"FuncName":"IsFirstStart","x":")" + QString(PageCommands::kMaxRequestBytes, 'a') + "\"}";
-    EXPECT_EQ(commands.onJsMessage(huge, kOrigin), CommandAnswer::none());
+    EXPECT_EQ(commands.onJsMessage(huge), CommandAnswer::none());
+    EXPECT_EQ(commands.onJsMessage(R"({"FuncName":"IsFirstStart"})"), CommandAnswer::success("0"));
 }
 
 // The monitor-capable device is noted from the last list only.
@@ -240,7 +232,6 @@ TEST(PageCommandMusicTest, MusicCommandsDriveThePlayer)
     AudioData music(std::unique_ptr<rvl::AudioPlayer>(player), nullptr, 50);
     host.player = &music;
     PageCommands commands(host);
-    commands.setAllowedOrigins({kOrigin});
     const CommandAnswer rgb = CommandAnswer::success("RGBMusicPlay success");
     const CommandAnswer play = CommandAnswer::success("Play success");
     struct Case {
@@ -264,7 +255,7 @@ TEST(PageCommandMusicTest, MusicCommandsDriveThePlayer)
     };
     for (const Case& c : cases) {
         player->calls.clear();
-        EXPECT_EQ(commands.onJsMessage(QString::fromUtf8(c.request), kOrigin), c.answer) << c.request;
+        EXPECT_EQ(commands.onJsMessage(QString::fromUtf8(c.request)), c.answer) << c.request;
         EXPECT_EQ(player->calls, c.calls) << c.request;
     }
     rvl::RecordingSleeper sleeper;

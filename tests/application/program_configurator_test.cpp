@@ -65,34 +65,8 @@ protected:
         }
     }
 
-    // Runs a script of user steps in the page.
-    void act(DevToolsClient& page, const QString& steps)
-    {
-        page.evaluate("(function () {" + steps + "})()", QDeadlineTimer(10000));
-    }
-
-    // Waits until the change state next to a control reads confirmed.
-    void expectConfirmed(DevToolsClient& page, const QString& stateId)
-    {
-        const QString state = QString("document.getElementById('%1')").arg(stateId);
-        EXPECT_EQ(waitInPage(page, state + ".dataset.state === 'done' && " + state + ".textContent",
-                             state + ".dataset.state + ' ' + " + state + ".textContent"),
-                  "Confirmed")
-            << stateId.toStdString();
-    }
-
     // The data of the mouse's property writes to index, in order.
-    QStringList writes(int index) const
-    {
-        QStringList out;
-        for (const QString& line : journal().split('\n', Qt::SkipEmptyParts)) {
-            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
-            if (o.value("entry") == "dcWriteProperty" && o.value("index").toInt() == index
-                && o.value("path").toString() == kMousePath)
-                out << o.value("data").toString();
-        }
-        return out;
-    }
+    QStringList writes(int index) const { return propertyWrites(kMousePath, index); }
 
     QProcess xvfb_;
     QString screenDir_;

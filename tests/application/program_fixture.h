@@ -24,6 +24,29 @@ inline QString jsText(const QString& text)
     return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
+// A property keyboard of the simulated device library, as a scenario lists it,
+// and a lighting change for it, which the program writes to the device and
+// echoes to the page.
+const QByteArray kPropertyKeyboard = R"({"path":"\\\\?\\hid#vid_1956&pid_3010&mi_01&col02#k2",)"
+                                     R"("firmware":"QWT-GKC-V1.1.1 05","serial":"KB1","battery":100,"status":1})";
+const char* const kLightingRequest =
+    R"(<configuration Ver="K2.0" name="t"><key name="UsbId" value="QWT-GKC-V1.1.1"/>)"
+    R"(<light value="0" index="160" length="1"><mode index="0" name="Default" length="1" action="set">)"
+    R"(<key name="LightRGB" index="166" length="3" value="12ab34" action="set"/></mode></light></configuration>)";
+
+// Script for a page that has registered nothing for "OnNotifySaveXml": it
+// does so, sends the lighting change and resolves with the device's echo once
+// that reached the page ('no answer' after 20 s).
+inline QString lightingEchoScript()
+{
+    return QString(R"(new Promise(function (resolve) {
+            var xml = %1;
+            setTimeout(function () { resolve('no answer'); }, 20000);
+            setMessageCallback('OnNotifySaveXml', function (a) { if (a[0] === xml) resolve(xml); });
+            ClientRequest({request: JSON.stringify({FuncName: 'NoticeModify', XmlConfigStr: xml})});
+        }))").arg(jsText(kLightingRequest));
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     // The scenario the program runs on; set before SetUp() runs.
@@ -165,10 +188,11 @@ protected:
                 wire.onmessage = function (message) {
                     try {
                         var m = JSON.parse(message.data);
-                        // A signal with (frame, name, arguments): a page event.
-                        if (m.type === 1 && m.object === 'ravelinBridge' && m.args && m.args.length === 3
+                        // A signal with (frame, owner frame, registration, name,
+                        // arguments): a page event, once through the top frame.
+                        if (m.type === 1 && m.object === 'ravelinBridge' && m.args && m.args.length === 5
                                 && m.args[0] === 0)
-                            window.__events.push([m.args[1], m.args[2]]);
+                            window.__events.push([m.args[3], m.args[4]]);
                     } catch (e) {
                     }
                     next(message);
@@ -213,6 +237,35 @@ protected:
     {
         QFile file(dir_.filePath("journal.jsonl"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The data of the property writes to index of the device at path, in order.
+    QStringList propertyWrites(const QString& path, int index) const
+    {
+        QStringList out;
+        for (const QString& line : journal().split('\n', Qt::SkipEmptyParts)) {
+            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (o.value("entry") == "dcWriteProperty" && o.value("index").toInt() == index
+                && o.value("path").toString() == path)
+                out << o.value("data").toString();
+        }
+        return out;
+    }
+
+    // Runs a script of user steps in the page.
+    static void act(DevToolsClient& page, const QString& steps)
+    {
+        page.evaluate("(function () {" + steps + "})()", QDeadlineTimer(10000));
+    }
+
+    // Waits until the change state next to a control reads confirmed.
+    static void expectConfirmed(DevToolsClient& page, const QString& stateId)
+    {
+        const QString state = QString("document.getElementById('%1')").arg(stateId);
+        EXPECT_EQ(waitInPage(page, state + ".dataset.state === 'done' && " + state + ".textContent",
+                             state + ".dataset.state + ' ' + " + state + ".textContent"),
+                  "Confirmed")
+            << stateId.toStdString();
     }
 
     QByteArray scenario_;

@@ -9,9 +9,7 @@ const QByteArray kScenario = R"({"devices":[
   {"path":"\\\\?\\hid#vid_276d&pid_2238&mi_01&col02#m1","firmware":"QWT-GMC-V1.1.0 12","bluetooth":"5.0",
    "serial":"MS1","battery":76,"status":1},
   {"path":"\\\\?\\hid#vid_0c45&pid_8075&mi_00#k1"},
-  {"path":"\\\\?\\hid#vid_1956&pid_3010&mi_01&col02#k2","firmware":"QWT-GKC-V1.1.1 05","serial":"KB1",
-   "battery":100,"status":1}
-]})";
+  )" + kPropertyKeyboard + "]}";
 
 class ProgramRunTest : public ProgramTest {
 protected:

@@ -1,9 +1,12 @@
 // The page bridge, the page events and the local resource server in a real
 // page: a test package with a page that holds two frames, one of them
-// quick_set.html.
+// quick_set.html, and pages of another origin from a local web server.
+#include "application/qt_print.h"
 #include "cefclient/client_handler.h"
 #include "cefclient/qcef_web_view.h"
+#include "common/log_ring.h"
 #include "common/update_folder.h"
+#include "page_server.h"
 #include "platform/desktop/file_dialog.h"
 #include "wait_for.h"
 
@@ -27,10 +30,9 @@ namespace {
 
 class RecordingDispatcher : public PageRequestDispatcher {
 public:
-    void onJsMessage(const QString& request, const QueryCallbackRef& callback, const QString& origin) override
+    void onJsMessage(const QString& request, const QueryCallbackRef& callback) override
     {
         requests << request;
-        origins << origin;
         if (request == "answer-twice") {
             callback->Success("a");
             callback->Success("b");
@@ -44,7 +46,7 @@ public:
         }
         // Anything else stays unanswered.
     }
-    QStringList requests, origins;
+    QStringList requests;
 };
 
 class RecordingHost : public HostWindow {
@@ -82,15 +84,40 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(client->themePackage().loaded()) << "test package missing in " << BROWSER_TEST_APP_DIR;
-        if (view->page()->url() != startUrl())
-            view->loadUrl(startUrl());
+        if (view->page()->url() != startUrl() || pageChanged) {
+            pageChanged = false;
+            loadStartPage();
+        }
         ASSERT_TRUE(waitFor([] { return client->loadedFrameUrls().size() == 3; }))
             << "the page and its two frames did not report their load; registered: "
             << qPrintable(client->loadedFrameUrls().join(", "));
         runJs("window.__log = []");
         dispatcher.requests.clear();
-        dispatcher.origins.clear();
         host.moves.clear();
+    }
+
+    // A fresh start page, once everything its documents sent has reached the
+    // native side.
+    static void loadStartPage(bool reload = false)
+    {
+        runJs("window.__old = true");
+        if (reload)
+            runJs("location.reload()");
+        else
+            view->page()->load(startUrl());
+        EXPECT_TRUE(waitFor([] {
+            return runJs("!window.__old && document.readyState === 'complete' && typeof ask === 'function'").toBool();
+        })) << "the start page did not load again";
+        syncWithNative();
+    }
+    // Everything the top frame passed on before this has been handled: its
+    // channel keeps the order of its messages.
+    static void syncWithNative()
+    {
+        runJs("ask('top', 'echo:sync')");
+        waitForLog("top:ok:sync");
+        runJs("window.__log = []");
+        dispatcher.requests.clear();
     }
 
     static QVariant runJs(const QString& code)
@@ -121,6 +148,7 @@ protected:
         return ok;
     }
 
+    static bool pageChanged;  // the next test starts from a fresh start page
     static QWebEngineProfile* profile;
     static ClientHandler* client;
     static QWidget* window;
@@ -129,6 +157,7 @@ protected:
     static RecordingHost host;
 };
 
+bool BrowserTest::pageChanged;
 QWebEngineProfile* BrowserTest::profile;
 ClientHandler* BrowserTest::client;
 QWidget* BrowserTest::window;
@@ -148,8 +177,6 @@ TEST_F(BrowserTest, RequestsAreAnsweredOnceInTheFrameThatAsked)
     EXPECT_EQ(log.count("top:fail:0:bad"), 1);
     EXPECT_EQ(log.size(), 5) << qPrintable(log.join(" | "));
     EXPECT_EQ(dispatcher.requests.size(), 6);
-    for (const QString& origin : qAsConst(dispatcher.origins))
-        EXPECT_EQ(origin, "ravelin://portal");
 }
 
 TEST_F(BrowserTest, WithoutAListenerARequestGetsNoAnswer)
@@ -267,7 +294,7 @@ TEST_F(BrowserTest, EntriesAreServedWithTheirMimeTypes)
         const char* answer;
     } cases[] = {
         {"img.png", "image/png:69"},         {"anim.gif", "image/png:43"},
-        {"song.mp3", "audio/mpeg:1034"},     {"helpers.js", "application/javascript:797"},
+        {"song.mp3", "audio/mpeg:1034"},     {"helpers.js", "application/javascript:1076"},
         {"style.css", "text/css:30"},        {"frame.html", "text/html:334"},
         {"missing.css", "error"},
     };
@@ -346,6 +373,148 @@ TEST_F(BrowserTest, DownloadsGoToTheUpdateFolderOrWhereTheUserSays)
     EXPECT_TRUE(dialogs.requests().first().start.endsWith("/my.macro")) << qPrintable(dialogs.requests().first().start);
     EXPECT_EQ(QFileInfo(update + "/Setup_2.1.exe").size(), 1000) << "the first download was overwritten";
     setUpdateFolder(QString());
+}
+
+// A registration lasts as long as the document that made it, however that
+// document goes; a frame's own notice of its going arrives too late for a
+// removed frame, and a new document's registration numbers start again.
+TEST_F(BrowserTest, RegistrationsGoWithTheDocumentThatMadeThem)
+{
+    struct Case {
+        const char* what;
+        const char* registerOld;  // run in the top frame
+        const char* change;
+        QString settled;          // a registered URL once the change is done; empty: nothing to wait for
+        int frames;               // registered frames afterwards, one delivery each
+    } cases[] = {
+        {"a sub-frame is removed",
+         "frames[0].setMessageCallback('mouseMove', function () {});"
+         "frames[0].setMessageCallback('OnDeviceData', function (a) { log('old:' + JSON.stringify(a)); })",
+         "document.querySelector('iframe').remove()", "", 2},
+        {"a sub-frame navigates",
+         "frames[0].setMessageCallback('mouseMove', function () {});"
+         "frames[0].setMessageCallback('OnDeviceData', function (a) { log('old:' + JSON.stringify(a)); })",
+         "frames[0].location.href = 'other.html'", client->portalBaseUrl() + "Test/other.html", 3},
+        {"the top frame reloads",
+         "setMessageCallback('mouseMove', function () {});"
+         "setMessageCallback('OnDeviceData', function (a) { log('old:' + JSON.stringify(a)); })",
+         "location.reload()", "", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadStartPage();
+        runJs(c.registerOld);
+        syncWithNative();
+        if (QString(c.change) == "location.reload()") {
+            loadStartPage(true);
+        } else {
+            runJs(c.change);
+            if (!c.settled.isEmpty())
+                ASSERT_TRUE(waitFor([&] { return client->loadedFrameUrls().contains(c.settled); }))
+                    << qPrintable(client->loadedFrameUrls().join(", "));
+        }
+        runJs("setMessageCallback('OnDeviceData', function (a) { log('new:' + JSON.stringify(a)); })");
+        syncWithNative();
+        client->sendDeviceData("d");
+        client->sendUpdateState("end");
+        ASSERT_TRUE(waitForLog("top:RefreshUpdateState:[\"end\"]", c.frames));
+        const QStringList log = pageLog();
+        EXPECT_EQ(log.count("new:[\"d\"]"), c.frames) << qPrintable(log.join(" | "));
+        EXPECT_EQ(log.size(), 2 * c.frames) << qPrintable(log.join(" | "));
+        EXPECT_EQ(client->loadedFrameUrls().size(), c.frames) << qPrintable(client->loadedFrameUrls().join(", "));
+    }
+    pageChanged = true;
+}
+
+// The portal's pages load their fonts: every font request goes to the icon
+// font's URL, which the package answers.
+TEST_F(BrowserTest, AFontFaceLoadsFromThePackage)
+{
+    runJs("var face = new FontFace('probe', 'url(fonts/any.ttf)'); document.fonts.add(face);"
+          "face.load().then(function () { log('font:' + face.status); }, function () { log('font:' + face.status); })");
+    ASSERT_TRUE(waitFor([] { return pageLog().size() == 1; }));
+    EXPECT_EQ(pageLog(), QStringList{"font:loaded"});
+    EXPECT_EQ(runJs("document.fonts.check('16px probe', '\\ue600')").toBool(), true);
+}
+
+const QByteArray kForeignAttack = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><script>
+function tell(text) { (window.__seen = window.__seen || []).push(text); if (parent !== window) parent.postMessage({foreignLog: text}, '*'); }
+setMessageCallback('OnDeviceData', function (a) { tell('foreign:OnDeviceData'); });
+setMessageCallback('DevicesChanged', function (a) { tell('foreign:DevicesChanged'); });
+function ask(request) {
+    ClientRequest({request: request, onSuccess: function (t) { tell('foreign:ok:' + t); },
+                   onFailure: function (c, t) { tell('foreign:fail:' + t); }});
+}
+ask('MoveWindow:5,6,0,0');
+ask('{"FuncName":"MinisizeWindow"}');
+ask('echo:foreign');
+window.addEventListener('load', function () { ask('echo:loaded'); tell('foreign:sent'); });
+</script></head><body>foreign</body></html>)";
+
+// Frames of another origin inside a portal page: their requests, window
+// requests included, do nothing and get no answer; they cannot take an event
+// name from the page, and they receive no events.
+TEST_F(BrowserTest, AFrameOfAnotherOriginCannotUseTheBridge)
+{
+    PageServer server({{"/foreign.html", kForeignAttack}});
+    pageChanged = true;
+    runJs(QString("var f = document.createElement('iframe'); f.src = '%1'; document.body.appendChild(f)")
+              .arg(server.url("/foreign.html")));
+    ASSERT_TRUE(waitForLog("foreign:sent"));
+    runJs("ask('top', 'echo:sync')");
+    ASSERT_TRUE(waitForLog("top:ok:sync"));
+    EXPECT_EQ(dispatcher.requests, QStringList{"echo:sync"}) << "a request of the foreign frame reached the dispatcher";
+    runJs("setMessageCallback('OnDeviceData', function (a) { log('top:OnDeviceData:' + JSON.stringify(a)); })");
+    syncWithNative();
+    client->sendDeviceData("d");
+    client->sendDevicesChanged();
+    client->sendUpdateState("end");
+    ASSERT_TRUE(waitForLog("top:RefreshUpdateState:[\"end\"]", 3));
+    const QStringList log = pageLog();
+    EXPECT_EQ(log.count("top:OnDeviceData:[\"d\"]"), 3) << qPrintable(log.join(" | "));
+    EXPECT_EQ(log.filter("foreign:"), QStringList()) << "the foreign frame was answered or got events";
+    EXPECT_EQ(host.moves, (QVector<QPair<int, int>>{}));
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(client->loadedFrameUrls().size(), 3) << qPrintable(client->loadedFrameUrls().join(", "));
+}
+
+// A remote page shown in a pop-up view: nothing it sends acts on the program,
+// and it receives no events.
+TEST_F(BrowserTest, ARemotePageInAPopUpCannotUseTheBridge)
+{
+    PageServer server({{"/remote.html", kForeignAttack}});
+    logRingReset();
+    auto* popup = new QCefWebView;
+    popup->resize(300, 200);
+    popup->loadUrl(QUrl(server.url("/remote.html")));
+    popup->show();
+    // Its last request follows everything else it sent.
+    const QByteArray refusal = "page request from " + server.url().toUtf8() + " refused";
+    QByteArray logged;
+    const bool refused = waitFor([&] {
+        char buffer[kLogRingSize];
+        logged += QByteArray(buffer, logRingDrain(buffer, sizeof buffer));
+        return logged.count(refusal) == 4;
+    });
+    EXPECT_TRUE(refused) << "the log holds: " << logged.constData();
+    client->sendDevicesChanged();
+    client->sendDeviceData("d");
+    client->sendUpdateState("end");
+    ASSERT_TRUE(waitForLog("top:RefreshUpdateState:[\"end\"]", 3));
+    bool done = false;
+    QVariant seen;
+    popup->page()->runJavaScript("JSON.stringify(window.__seen || [])", [&](const QVariant& v) {
+        seen = v;
+        done = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_EQ(seen.toString(), "[\"foreign:sent\"]");
+    EXPECT_EQ(host.moves, (QVector<QPair<int, int>>{}));
+    EXPECT_EQ(dispatcher.requests, QStringList());
+    EXPECT_FALSE(popup->isMinimized());
+    EXPECT_FALSE(client->loadedFrameUrls().contains(server.url("/remote.html")));
+    delete popup;
+    client->setListener(view);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ protected:
             {"theme/Test/anim.gif", gif},
             {"theme/Test/song.mp3", mp3},
             {"theme/Test/empty.html", ""},
+            {"theme/frontend/web/css/element-icons.woff", "wOFF icon font"},
+            {"theme/frontend/web/a b.js", "portal script"},
         };
         const QString pak = app.filePath("theme.pak");
         QFile f(pak);
@@ -112,6 +114,32 @@ TEST_F(LocalResourceServerTest, AnswersByTheRulesTable)
         } else {
             EXPECT_EQ(a.body, c.body) << qPrintable(c.url);
         }
+    }
+}
+
+// The portal's own web server, which the package stands in for: what the rules
+// leave to the network is answered from the package by the URL's path.
+TEST_F(LocalResourceServerTest, ThePortalServerAnswersFromThePackageByPath)
+{
+    struct Case {
+        QString url;
+        QByteArray mime;  // empty: unanswered
+        QByteArray body;
+    } cases[] = {
+        {kRoot + "frontend/web/css/element-icons.woff", "font/woff", "wOFF icon font"},
+        {kRoot + "frontend/web/css/element-icons.woff?v=2#x", "font/woff", "wOFF icon font"},
+        {kRoot + "frontend/web/a%20b.js", "application/javascript", "portal script"},
+        {kRoot + "frontend/web/css/missing.woff", "", ""},
+        {kRoot + "Test/empty.html", "", ""},
+        {kRoot + "local/Test/missing.html", "", ""},
+        {"ravelin://other/frontend/web/css/element-icons.woff", "", ""},  // not the portal
+        {"https://portal/frontend/web/css/element-icons.woff", "", ""},
+    };
+    for (const Case& c : cases) {
+        const ResourceAnswer a = LocalResourceServer::portalServer(ctx, c.url);
+        EXPECT_EQ(a.network, c.mime.isEmpty()) << qPrintable(c.url);
+        EXPECT_EQ(a.mimeType, c.mime) << qPrintable(c.url);
+        EXPECT_EQ(a.body, c.body) << qPrintable(c.url);
     }
 }
 

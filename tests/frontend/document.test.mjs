@@ -3,12 +3,14 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {ConfigDocument, DocumentError} from '../../frontend/Halvard/js/document.js';
+import {ConfigDocument, DocumentError, combinableKeys, readCombination} from '../../frontend/Halvard/js/document.js';
 import {KeyTable} from '../../frontend/Halvard/js/keytable.js';
+import {assignmentLabel} from '../../frontend/Halvard/js/labels.js';
 import {serializeXml} from '../../frontend/Halvard/js/xml.js';
 import {drive, find, marks} from './fixtures.mjs';
 
 const table = KeyTable.parse(drive('D2.0'));
+const wirelessTable = KeyTable.parse(drive('D3.0'));
 const open = (name) => ConfigDocument.parse(drive(name));
 
 const copyMacro = {
@@ -94,6 +96,14 @@ describe('a change marks only its own elements', () => {
             change: (d) => d.assign('Button1', {kind: 'keys', modifiers: ['LSHIFT', 'LCTRL'], key: 'C'}, table),
             marks: ['configuration/key[Button1]=set'],
             values: {'configuration/key[Button1]/function': {type: 'KEYBOARD', task: 'LCTRL+LSHIFT+C'}}},
+        {name: 'a keypad key', template: 'TM452P',
+            change: (d) => d.assign('Button1', {kind: 'keys', modifiers: [], key: 'Num 7'}, table),
+            marks: ['configuration/key[Button1]=set'],
+            values: {'configuration/key[Button1]/function': {type: 'KEYBOARD', task: 'Num 7'}}},
+        {name: 'the "+" key held with Ctrl', template: 'T456',
+            change: (d) => d.assign('Button2', {kind: 'keys', modifiers: ['LCTRL'], key: '+'}, table),
+            marks: ['configuration/key[Button2]=set'],
+            values: {'configuration/key[Button2]/function': {type: 'KEYBOARD', task: 'LCTRL++'}}},
         {name: 'macro with its play settings', template: 'T456',
             change: (d) => d.assign('Button3', {kind: 'macro', macro: copyMacro, repeat: 3, delay: 100}, table),
             marks: ['configuration/key[Button3]=set'],
@@ -146,10 +156,9 @@ describe('a change the device cannot take is refused', () => {
         ['DPI on a keyboard', 'TM452P', (d) => d.setDpiLevel(0, {x: 800, sync: true}), /no DPI level/],
         ['a report rate without a code', 'T456', (d) => d.setReportRate(300), /no report rate 300/],
         ['a function the table lacks', 'T456', (d) => d.assign('Button0', {kind: 'function', task: 'Hotkey'}, table), /no function/],
-        // The engine looks combination keys up in upper case ("NUM 0" is no
-        // key) and splits combinations at "+".
-        ['a keypad key in a combination', 'TM452P', (d) => d.assign('Button1', {kind: 'keys', modifiers: [], key: 'Num 0'}, table), /cannot be assigned/],
-        ['the "+" key in a combination', 'TM452P', (d) => d.assign('Button1', {kind: 'keys', modifiers: ['LCTRL'], key: '+'}, table), /cannot be assigned/],
+        // The engine reads the key "Ctrl" of this table as the left Ctrl,
+        // whose code is another.
+        ['a key the engine reads as another', 'TM452P', (d) => d.assign('Button1', {kind: 'keys', modifiers: [], key: 'Ctrl'}, wirelessTable), /cannot be assigned/],
         ['an empty macro', 'T456', (d) => d.assign('Button0', {kind: 'macro', macro: {events: []}, repeat: 1, delay: 0}, table), /no events/],
         ['a macro of 86 events', 'T456', (d) => d.assign('Button0', {kind: 'macro', macro: tooLong, repeat: 1, delay: 0}, table), /at most 85/],
         ['a macro key the table lacks', 'T456', (d) => d.assign('Button0', {kind: 'macro', macro: {events: [{type: 'keyDown', key: 'KANA'}]}, repeat: 1, delay: 0}, table), /no key KANA/],
@@ -165,6 +174,83 @@ describe('a change the device cannot take is refused', () => {
             assert.equal(doc.toText(), before, 'the working copy is unchanged');
         });
     }
+});
+
+describe('key combinations as the engine reads them', () => {
+    test('a combination reads back as its modifiers and key, in words', () => {
+        const rows = [
+            ['Win+Shift+F5', {modifiers: ['LSHIFT', 'LWIN'], key: 'F5'}, 'Win + Shift + F5'],
+            ['Ctrl+Num LOCK', {modifiers: ['LCTRL'], key: 'Num LOCK'}, 'Ctrl + Num LOCK'],
+            ['Num 7', {modifiers: [], key: 'Num 7'}, 'Num 7'],
+            // A "+" at the end: a key name of its own with a "+", else the "+" key.
+            ['LCTRL++', {modifiers: ['LCTRL'], key: '+'}, 'Ctrl + ='],
+            ['+', {modifiers: [], key: '+'}, '='],
+            ['LSHIFT+Num +', {modifiers: ['LSHIFT'], key: 'Num +'}, 'Shift + Num +'],
+            ['c', {modifiers: [], key: 'C'}, 'C'],
+        ];
+        for (const [task, read, words] of rows) {
+            assert.deepEqual(readCombination(task, table), read, task);
+            assert.equal(assignmentLabel({type: 'KEYBOARD', task}, () => '', table), words, task);
+        }
+    });
+
+    test('every key is offered that a combination carries as itself', () => {
+        assert.deepEqual(combinableKeys(table), table.keys());
+        for (const key of ['Num 7', 'Num LOCK', 'Num ENTER', '+', 'Num +'])
+            assert.ok(combinableKeys(table).includes(key), key);
+        // Read as the left modifiers, which have codes of their own.
+        assert.deepEqual(wirelessTable.keys().filter((k) => !combinableKeys(wirelessTable).includes(k)),
+            ['Ctrl', 'Shift', 'Alt', 'Win']);
+    });
+});
+
+describe('a profile taken over', () => {
+    // The T456 as a profile keeps it: changed through the page's own changes.
+    const profile = () => {
+        const other = open('T456');
+        other.setLight('light', 'LightRGB', '00ff00');
+        other.setDpiLevel(2, {x: 3200, sync: true});
+        other.setDpiLevel(1, {x: 2000, sync: true});  // active, its value as it was
+        other.setReportRate(500);
+        other.assign('Button3', {kind: 'macro', macro: copyMacro, repeat: 2, delay: 0}, table);
+        other.switchOff('Button5');
+        return other;
+    };
+
+    test('the settings that differ are sent one by one, the active DPI level last', () => {
+        const doc = open('T456');
+        const requests = doc.adopt(profile());
+        assert.deepEqual(requests.map((r) => [r.label, marks(r.text)]), [
+            ['lighting colour', ['configuration/light/mode[Default]=set', 'configuration/light/mode[Default]/key[LightRGB]=set']],
+            ['DPI level 3', ['configuration/dpi=set']],
+            ['DPI level 2, active', ['configuration/dpi=set']],
+            ['report rate', ['configuration/parameters/key[Reportrate]=set']],
+            ['button 4', ['configuration/key[Button3]=set']],
+            ['button 6', ['configuration/key[Button5]=delete']],
+        ]);
+        assert.equal(find(requests[1].text, 'configuration/dpi').get('current'), '2');
+        assert.equal(find(requests[2].text, 'configuration/dpi').get('current'), '1');
+        assert.equal(find(requests[4].text, 'configuration/key[Button3]').get('playcount'), '2');
+        const other = profile();
+        assert.deepEqual([doc.lightZones(), doc.dpi(), doc.reportRate(), doc.buttons()],
+            [other.lightZones(), other.dpi(), other.reportRate(), other.buttons()]);
+        assert.deepEqual(doc.adopt(profile()), [], 'nothing left to send');
+    });
+
+    test('only another active level sends that level', () => {
+        const other = open('T456');
+        other.setDpiLevel(3, {x: 5000, sync: true});
+        assert.deepEqual(open('T456').adopt(other).map((r) => r.label), ['DPI level 4, active']);
+    });
+
+    test('a value the device cannot take refuses the whole profile', () => {
+        const other = profile();
+        other.root.child('light').child('mode', 'Default').child('key', 'LightBrightness').set('value', '9');
+        const doc = open('T456');
+        const before = doc.toText();
+        assert.throws(() => doc.adopt(other), (e) => e instanceof DocumentError && /0 to 4/.test(e.message));
+        assert.equal(doc.toText(), before);
+    });
 });
 
 describe('answers', () => {

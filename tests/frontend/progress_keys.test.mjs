@@ -1,11 +1,13 @@
-// Small readers of the page: progress events, the key tables, the macro
-// library's own JSON form.
+// Small readers of the page: progress events and the updates and downloads
+// they follow, the key tables, the macro library's own JSON form.
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {KeyCodeList, KeyTable} from '../../frontend/Halvard/js/keytable.js';
 import {MacroLibrary} from '../../frontend/Halvard/js/macros.js';
-import {downloadProgress, firmwareProgress} from '../../frontend/Halvard/js/progress.js';
+import {Downloads, FirmwareUpdate, downloadProgress, firmwareProgress} from '../../frontend/Halvard/js/progress.js';
+import {createTransport} from '../../frontend/Halvard/js/transport.js';
+import {fakePageApi, fakeTimers} from './fakes.mjs';
 import {drive} from './fixtures.mjs';
 
 test('firmware and download progress', () => {
@@ -27,6 +29,84 @@ test('firmware and download progress', () => {
     ];
     for (const [args, expected] of downloads)
         assert.deepEqual(downloadProgress(args), expected, JSON.stringify(args));
+});
+
+describe('a firmware update as the page follows it', () => {
+    // Each row: what happens, and the phases the update went through with
+    // the words it ended with.
+    const rows = [
+        {name: 'every step to the end', run: ({emit}) => ['20', '40', '60', '70', '80', '100'].forEach((p) => emit(p)),
+            phases: ['idle', 'running', 'running', 'running', 'running', 'running', 'running', 'done'],
+            text: /firmware was updated/},
+        {name: 'no image', run: ({emit}) => emit('-1'), phases: ['idle', 'running', 'failed'],
+            text: /not in the update folder.*not touched/},
+        {name: 'no boot loader', run: ({emit}) => ['20', '40', '-1'].forEach((p) => emit(p)),
+            phases: ['idle', 'running', 'running', 'running', 'failed'], text: /boot loader did not appear/},
+        {name: 'a write failed', run: ({emit}) => ['20', '40', '60', '70', '-1'].forEach((p) => emit(p)),
+            phases: ['idle', 'running', 'running', 'running', 'running', 'running', 'failed'], text: /Writing .* failed/},
+        {name: 'no news for a minute, then a step', run: ({emit, timers}) => {
+            emit('20');
+            timers.advance(59999);
+            emit('40');
+            timers.advance(60000);
+            emit('60');
+        }, phases: ['idle', 'running', 'running', 'running', 'stalled', 'running'], text: /Erasing/},
+        {name: 'a second start while one runs', run: ({update, api}) => {
+            assert.equal(update.start('OTHER', 'x.bin'), false);
+            assert.equal(api.requests.length, 1);
+        }, phases: ['idle', 'running'], text: /Starting/},
+    ];
+    for (const row of rows) {
+        test(row.name, () => {
+            const api = fakePageApi();
+            const timers = fakeTimers();
+            const update = new FirmwareUpdate(createTransport(api, timers), {timers, stallMs: 60000});
+            const phases = [];
+            update.watch((s) => phases.push(s.phase));
+            api.emit('RefreshUpdateState', ['-1']);  // no update of this page's: not followed
+            assert.equal(update.start('QWT-GMC-V1.1.0', 'demo-firmware.bin'), true);
+            assert.deepEqual(JSON.parse(api.sent()[0]),
+                {FuncName: 'ExecuteUpdateFirmware', Version: 'QWT-GMC-V1.1.0', FilePath: 'demo-firmware.bin'});
+            row.run({update, api, timers, emit: (p) => api.emit('RefreshUpdateState', [p])});
+            assert.deepEqual(phases, row.phases);
+            assert.match(update.state.text, row.text);
+        });
+    }
+
+    test('outside the program it fails at once, in words', () => {
+        const update = new FirmwareUpdate(createTransport({}), {timers: fakeTimers()});
+        update.start('QWT-GMC-V1.1.0', 'demo-firmware.bin');
+        assert.equal(update.state.phase, 'failed');
+        assert.match(update.state.text, /needs the program/);
+    });
+});
+
+test('downloads are followed by their file, complete once the program says so', () => {
+    const api = fakePageApi();
+    const downloads = new Downloads(createTransport(api));
+    const seen = (path) => {
+        const d = downloads.list().find((e) => e.path === path);
+        return d && [d.name, d.percent, d.received, d.total, d.complete];
+    };
+    const rows = [
+        [[4000, 1000, '/app/update/a.pkg'], '/app/update/a.pkg', ['a.pkg', 25, 1000, 4000, false]],
+        [[900, 900, 'C:\\u\\macro.zip'], 'C:\\u\\macro.zip', ['macro.zip', 100, 900, 900, false]],
+        // All bytes in, the file not yet done; then done, keeping its size.
+        [[4000, 4000, '/app/update/a.pkg'], '/app/update/a.pkg', ['a.pkg', 100, 4000, 4000, false]],
+        [[100, 100, '/app/update/a.pkg'], '/app/update/a.pkg', ['a.pkg', 100, 4000, 4000, true]],
+        // A download of 100 bytes reports 100 of 100 twice.
+        [[100, 100, '/u/b.pkg'], '/u/b.pkg', ['b.pkg', 100, 100, 100, false]],
+        [[100, 100, '/u/b.pkg'], '/u/b.pkg', ['b.pkg', 100, 100, 100, true]],
+        // A size not known ahead.
+        [[-1, 5000, '/u/c.pkg'], '/u/c.pkg', ['c.pkg', null, 5000, null, false]],
+        [[100, 100, '/u/c.pkg'], '/u/c.pkg', ['c.pkg', 100, 5000, null, true]],
+    ];
+    for (const [report, path, expected] of rows) {
+        api.emit('RefreshDownState', report);
+        assert.deepEqual(seen(path), expected, JSON.stringify(report));
+    }
+    api.emit('RefreshDownState', [0, 10, '']);
+    assert.equal(downloads.list().length, 4);
 });
 
 describe('key tables', () => {

@@ -1,8 +1,9 @@
 // mkthemepak: packs a folder into a theme package.
-//   mkthemepak [--mode N] [--key N] [--base NAME] [--exclude PATH]... FOLDER OUT
+//   mkthemepak [--mode N] [--key N] [--base NAME] [--exclude PATH]... [--add PATH=FILE]... FOLDER OUT
 // Records are named BASE/<path inside FOLDER>; BASE defaults to OUT's file
 // name without its last four characters, which is the name the program strips
-// when it reads the package.
+// when it reads the package. --add puts a file made elsewhere (a build output)
+// into the package as BASE/PATH, after the folder's records.
 #include "theme_package_writer.h"
 
 #include <QCommandLineParser>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     parser.addOption({"key", "Step of the byte scrambling, 0..255.", "N", "0"});
     parser.addOption({"base", "First path segment of every record name.", "NAME"});
     parser.addOption({"exclude", "Path inside FOLDER to leave out (repeatable).", "PATH"});
+    parser.addOption({"add", "File to pack as PATH inside the package (repeatable).", "PATH=FILE"});
     parser.addPositionalArgument("folder", "Folder to pack.");
     parser.addPositionalArgument("out", "Package file to write.");
     parser.process(app);
@@ -44,8 +46,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const QByteArray package = buildThemePackage(collectFolder(args[0], base, parser.values("exclude")),
-                                                 quint8(mode), quint8(key));
+    QVector<ThemePackageSource> records = collectFolder(args[0], base, parser.values("exclude"));
+    for (const QString& add : parser.values("add")) {
+        const int eq = add.indexOf(QLatin1Char('='));
+        QFile file(add.mid(eq + 1));
+        if (eq <= 0 || !file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "mkthemepak: --add %s: not PATH=FILE of a readable file\n", qPrintable(add));
+            return 1;
+        }
+        records.push_back({base + QLatin1Char('/') + add.left(eq), file.readAll()});
+    }
+    const QByteArray package = buildThemePackage(records, quint8(mode), quint8(key));
     QFile f(out);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(package) != package.size()) {
         std::fprintf(stderr, "mkthemepak: cannot write %s\n", qPrintable(out));

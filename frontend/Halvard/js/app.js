@@ -3,12 +3,14 @@
 import {ChangeTracker, DONE, PENDING} from './changes.js';
 import {DeviceSource, connectionText, sameKey} from './devices.js';
 import {DocumentError} from './document.js';
+import {DialogCommand, failureText} from './file_dialogs.js';
 import {MacroLibrary} from './macros.js';
 import {PANELS} from './panels/index.js';
+import {ProfileError, profileText, readProfile} from './profiles.js';
 import {sectionsFor} from './sections/index.js';
 import {Sessions} from './sessions.js';
 import {createTransport} from './transport.js';
-import {h, notices as noticeArea, tabs} from './ui.js';
+import {dialogStatus, h, notices as noticeArea, tabs} from './ui.js';
 
 const KINDS = {mouse: 'Mouse', keyboard: 'Keyboard'};
 
@@ -89,13 +91,16 @@ async function listDevices() {
             selectedKey = first.key;
     }
     renderList();
-    // The panel of a device that stays keeps what the user is doing in it.
+    // A panel of the program stays; the panel of a device that stays keeps
+    // what the user is doing in it.
+    if (panel && panel.program)
+        return;
     if (!(panel && sameKey(panel.key, selectedKey) && devices.some((d) => sameKey(d.key, selectedKey))))
         await renderPanel();
 }
 
 function select(key) {
-    if (sameKey(key, selectedKey))
+    if (sameKey(key, selectedKey) && !(panel && panel.program))
         return;
     selectedKey = key;
     selectedTab = null;
@@ -130,7 +135,7 @@ function facts(device) {
 
 function panelContext(device, session, table, codes) {
     return {
-        device, keyTable: table, keyCodes: codes, macros, tracker, notices,
+        device, keyTable: table, keyCodes: codes, macros, tracker, notices, transport,
         get doc() { return session.doc; },
         get pristine() { return session.pristine; },
         // Builds a request with build() and sends it, or shows why it could
@@ -197,7 +202,8 @@ async function renderPanel() {
     const readButton = h('button', {type: 'button', id: 'device-read'}, 'Read from the device');
     const resetButton = h('button', {type: 'button', id: 'device-reset'}, 'Reset to factory settings');
     const resetState = h('span', {class: 'change-state', id: 'device-reset-state', role: 'status', 'aria-live': 'polite'});
-    const actions = h('div', {class: 'actions device-actions'}, readButton, resetButton, resetState);
+    const actions = h('div', {class: 'actions device-actions'}, readButton, resetButton, resetState,
+        profileActions(device, ctx));
     head.append(actions);
 
     const readBack = () => {
@@ -272,6 +278,58 @@ async function renderPanel() {
     }
 }
 
+// Saving the device's settings to a profile file and loading one back: the
+// settings of a loaded profile that differ from the working copy are sent
+// to the device, each as its own change.
+function profileActions(device, ctx) {
+    const command = new DialogCommand(transport);
+    const status = dialogStatus('profile-state', command);
+    const save = h('button', {type: 'button', id: 'profile-save', onclick: () => command.start('SaveProfile',
+        {CommandString: profileText(device.name, device.model, ctx.doc)}, {
+        answered: () => status.done('Profile saved.'),
+        failed: (e) => status.failed(`The profile was not saved: ${failureText(e, true)}.`),
+    })}, 'Save profile…');
+    const load = h('button', {type: 'button', id: 'profile-load', onclick: () => command.start('LoadProfile', {}, {
+        answered: (text) => {
+            let name;
+            let requests;
+            try {
+                let doc;
+                ({name, doc} = readProfile(text, device.model));
+                requests = ctx.doc.adopt(doc);
+            } catch (e) {
+                if (!(e instanceof ProfileError || e instanceof DocumentError))
+                    throw e;
+                status.failed(`The profile was not loaded: ${e.message}.`);
+                return;
+            }
+            sessions.save(device.key);
+            if (panel && panel.refresh)
+                panel.refresh();
+            if (!requests.length) {
+                status.done(`Profile “${name}” loaded: the device has these settings already.`);
+                return;
+            }
+            const changes = requests.map((r) => tracker.send({label: `Profile “${name}”: ${r.label}`,
+                deviceKey: device.key, text: r.text}));
+            const tell = () => {
+                const done = changes.filter((c) => c.state === DONE).length;
+                const open = changes.filter((c) => c.state === PENDING).length;
+                const text = `Profile “${name}” loaded: ${done} of ${changes.length} settings confirmed`;
+                if (open)
+                    status.working(`${text}…`);
+                else if (done === changes.length)
+                    status.done(`${text}.`);
+                else
+                    status.failed(`${text}; ${changes.length - done - open} got no answer.`);
+            };
+            changes.forEach((c) => c.watch(tell));
+        },
+        failed: (e) => status.failed(`The profile was not loaded: ${failureText(e, false)}.`),
+    })}, 'Load profile…');
+    return h('span', {class: 'actions profile-actions'}, save, load, status.element);
+}
+
 // ---- recent changes
 
 tracker.onChange((change) => {
@@ -292,10 +350,11 @@ tracker.onChange((change) => {
 // ---- start
 
 // A panel of the program shown in place of the device panel, until the user
-// goes back.
-function showPanel(title, element) {
-    show(h('section', {class: 'device-panel'}, h('div', {class: 'device-head'}, h('h2', {}, title),
-        h('button', {type: 'button', onclick: () => renderPanel()}, 'Back to the device')), element));
+// goes back or chooses a device.
+function showPanel(title, element, dispose) {
+    show(h('section', {class: 'device-panel program-panel'}, h('div', {class: 'device-head'}, h('h2', {}, title),
+        h('button', {type: 'button', class: 'panel-back', onclick: () => renderPanel()}, 'Back to the device')), element));
+    panel = {program: true, dispose};
 }
 
 for (const p of PANELS) {

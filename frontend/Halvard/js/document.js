@@ -49,11 +49,48 @@ const MOUSE_BUTTON_TASKS = {left: '左键', right: '右键'};
 // Macros are played a number of times.
 const MACRO_PLAY_TYPE = '1';
 
-// The keys a button can be given as a key or combination. The engine splits
-// a combination at "+" and looks each name up in upper case, so a key whose
-// name holds a "+" or lower-case letters (the keypad's) cannot be sent.
+// The words the engine reads as the left modifiers.
+const MODIFIER_WORDS = {Ctrl: 'LCTRL', Alt: 'LALT', Shift: 'LSHIFT', Win: 'LWIN'};
+
+// The key-table name the engine finds for one name of a combination: a
+// modifier word is its left modifier, else the name upper-cased when the
+// table has that, else the name as written ("Num 7").
+function engineKeyName(name, keyTable) {
+    if (MODIFIER_WORDS[name])
+        return MODIFIER_WORDS[name];
+    const upper = name.toUpperCase();
+    return keyTable.code(upper) ? upper : name;
+}
+
+// The key-table names of a key combination's task, in order, as the engine
+// reads them: split at "+", and a task ending in "+" ends in a name with a
+// "+" of its own ("Num +") when the table has one, else in the "+" key.
+export function combinationNames(task, keyTable) {
+    const text = String(task);
+    const names = text.split('+').filter((name) => name !== '');
+    if (text.endsWith('+')) {
+        const last = names.length ? `${names[names.length - 1]}+` : '';
+        if (last && keyTable.code(engineKeyName(last, keyTable)))
+            names[names.length - 1] = last;
+        else
+            names.push('+');
+    }
+    return names.map((name) => engineKeyName(name, keyTable));
+}
+
+// {modifiers, key} of a key combination's task, as key-table names.
+export function readCombination(task, keyTable) {
+    const names = combinationNames(task, keyTable);
+    return {modifiers: MODIFIERS.filter((m) => names.slice(0, -1).includes(m)), key: names[names.length - 1] || ''};
+}
+
+// The keys a button can be given as a key or combination: those the engine
+// reads back as the same key, in table order.
 export function combinableKeys(keyTable) {
-    return keyTable.keys().filter((k) => !k.includes('+') && k === k.toUpperCase());
+    return keyTable.keys().filter((key) => {
+        const names = combinationNames(key, keyTable);
+        return names.length === 1 && keyTable.code(names[0]) === keyTable.keyCode(key);
+    });
 }
 
 function colourText(value) {
@@ -100,6 +137,19 @@ export function macroEventText(macro, keyTable) {
         }
         throw new DocumentError(`event ${i + 1}: unknown event ${e.type}`);
     }).join('');
+}
+
+// Words for the settings a profile changes.
+const ZONE_WORDS = {light: 'lighting', lightLeft: 'side lighting'};
+const LIGHT_WORDS = {LightMode: 'effect', LightRGB: 'colour', LightBrightness: 'brightness', LightSpeed: 'speed',
+    LightDirection: 'direction'};
+// How a button plays a macro.
+const PLAY_ATTRIBUTES = ['playtype', 'playcount', 'playdelay'];
+
+// What a button is set to, as one text to compare.
+function buttonSetting(key) {
+    const f = key.elements()[0];
+    return JSON.stringify([f ? [f.get('type'), f.get('task')] : null, ...PLAY_ATTRIBUTES.map((a) => key.get(a) || '0')]);
 }
 
 export class ConfigDocument {
@@ -368,6 +418,61 @@ export class ConfigDocument {
     switchOff(name) {
         this.button(this.root, name).removeElements();
         return this.request((copy) => this.button(copy, name).set('action', 'delete'));
+    }
+
+    // ---- a whole configuration
+
+    // Takes the settings of another copy of this template (a profile's) into
+    // the working copy: [{label, text}], one request for each setting that
+    // differs, as the single changes send them (each light value, each DPI
+    // level with the profile's active level last, the report rate, each
+    // button). Throws DocumentError, leaving the working copy as it was,
+    // when the other copy holds a value the device cannot take.
+    adopt(other) {
+        const copy = this.clone();
+        const requests = [];
+        const add = (label, text) => requests.push({label, text});
+        for (const {zone, keys} of other.lightZones()) {
+            const mine = copy.lightZones().find((z) => z.zone === zone);
+            for (const [name, {value}] of Object.entries(keys)) {
+                if (mine && mine.keys[name] && mine.keys[name].value !== value)
+                    add(`${ZONE_WORDS[zone]} ${LIGHT_WORDS[name]}`, copy.setLight(zone, name, value));
+            }
+        }
+        const dpi = other.dpi();
+        const myDpi = copy.dpi();
+        if (dpi && myDpi && dpi.count === myDpi.count) {
+            const same = (a, b) => a.x === b.x && a.sync === b.sync && (a.sync || a.y === b.y);
+            const differ = dpi.levels.filter((l) => !same(l, myDpi.levels[l.level]));
+            for (const l of differ.filter((d) => d.level !== dpi.current))
+                add(`DPI level ${l.level + 1}`, copy.setDpiLevel(l.level, l));
+            if (differ.length || myDpi.current !== dpi.current)
+                add(`DPI level ${dpi.current + 1}, active`, copy.setDpiLevel(dpi.current, dpi.levels[dpi.current]));
+        }
+        if (other.reportRate() && copy.reportRate() && other.reportRate() !== copy.reportRate())
+            add('report rate', copy.setReportRate(other.reportRate()));
+        const keyboard = copy.kind === 'keyboard';
+        for (const theirs of other.buttonElements(other.root)) {
+            const name = theirs.get('name');
+            const mine = copy.buttonElements(copy.root).find((k) => k.get('name') === name);
+            if (!mine || buttonSetting(mine) === buttonSetting(theirs))
+                continue;
+            const label = keyboard ? `key ${mine.get('value')}` : `button ${Number(name.replace('Button', '')) + 1}`;
+            const f = theirs.elements()[0];
+            if (!f) {
+                add(label, copy.switchOff(name));
+                continue;
+            }
+            if (!f.get('type') || !f.get('task'))
+                throw new DocumentError(`the ${label} has a function without a type or task`);
+            mine.removeElements();
+            mine.append(new XmlElement('function', [['type', f.get('type')], ['task', f.get('task')]]));
+            for (const attribute of PLAY_ATTRIBUTES)
+                mine.set(attribute, theirs.get(attribute) || '0');
+            add(label, copy.request((c) => copy.button(c, name).set('action', 'set')));
+        }
+        this.root = copy.root;
+        return requests;
     }
 
     // ---- device-wide

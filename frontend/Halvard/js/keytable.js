@@ -15,6 +15,17 @@ export class KeyTable {
         this.version = root.get('Version');
         this.rows = root.elements('key');
         this.keyTasks = new Set(this.rows.filter((r) => r.has('ScanCode')).map((r) => r.get('Task')));
+        // The engine finds a name's code in the first row of that task, key
+        // or not; a key's own code is that of its key row.
+        this.firstCodes = new Map();
+        this.keyCodes = new Map();
+        for (const row of this.rows) {
+            const task = row.get('Task');
+            if (!this.firstCodes.has(task))
+                this.firstCodes.set(task, row.get('Code'));
+            if (row.has('ScanCode') && !this.keyCodes.has(task))
+                this.keyCodes.set(task, row.get('Code'));
+        }
     }
 
     static parse(text) {
@@ -66,6 +77,16 @@ export class KeyTable {
         if (!this.plainKeys)
             this.plainKeys = new Map([...this.keyTasks].reverse().map((k) => [plain(k), k]));
         return this.plainKeys.get(plain(task)) || '';
+    }
+
+    // The code the engine finds for a name ('' for none).
+    code(task) {
+        return this.firstCodes.get(task) || '';
+    }
+
+    // A key's own code ('' for no key).
+    keyCode(task) {
+        return this.keyCodes.get(task) || '';
     }
 }
 

@@ -1,6 +1,8 @@
 // Words the page shows for the engine's names: functions of the key table
 // by their task names, keys, groups and assignments. The names themselves
 // stay what the engine reads; only what the user sees comes from here.
+import {combinationNames} from './document.js';
+
 const FUNCTIONS = {
     '单击左键()': 'Left click', '单击右键()': 'Right click', '单击中键()': 'Middle click',
     '单击后退键()': 'Back', '单击前进键()': 'Forward',
@@ -70,14 +72,15 @@ export function macroEventLabel(event) {
 }
 
 // A button's assignment ({type, task} as the document gives it) in words;
-// macroName(task) names a macro of the page's library or gives ''.
-export function assignmentLabel(assignment, macroName = () => '') {
+// macroName(task) names a macro of the page's library or gives ''; a key
+// combination's names are read as the engine reads them in keyTable.
+export function assignmentLabel(assignment, macroName, keyTable) {
     if (!assignment)
         return 'Off';
     const type = String(assignment.type).toUpperCase();
     if (type === 'KEYBOARD' || type === 'HOTKEY') {
-        return assignment.task.split('+').map((part, i, all) => (i < all.length - 1 ? modifierLabel(part)
-            : keyLabel(part))).join(' + ');
+        return combinationNames(assignment.task, keyTable).map((name, i, all) => (i < all.length - 1
+            ? modifierLabel(name) : keyLabel(name))).join(' + ');
     }
     if (type === 'MACRO') {
         const name = macroName(assignment.task);

@@ -3,8 +3,10 @@
 //   {"name": "Copy", "events": [{"type": "keyDown", "key": "LCTRL"},
 //     {"type": "delay", "ms": 30}, {"type": "keyUp", "key": "LCTRL"},
 //     {"type": "mouseDown", "button": "left"}, ...]}
-// with keys by their key-table names. toJSON() is the text a macro file
-// holds; the document module turns a macro into the template's macro form.
+// with keys by their key-table names. A macro file holds one macro in this
+// form (macroFileText), its name also the name the program proposes for the
+// file; toJSON() is the library as the page keeps it. The document module
+// turns a macro into the template's macro form.
 export const SLOT_COUNT = 30;
 const TYPES = new Set(['keyDown', 'keyUp', 'mouseDown', 'mouseUp', 'delay']);
 
@@ -35,6 +37,23 @@ export function checkedMacro(value) {
         return {type: e.type, key: e.key};
     });
     return {name, events};
+}
+
+export function macroFileText(macro) {
+    return JSON.stringify(checkedMacro(macro));
+}
+
+// The macro of a macro file's text; throws MacroError.
+export function readMacroFile(text) {
+    let json;
+    try {
+        json = JSON.parse(text);
+    } catch (e) {
+        throw new MacroError('the file holds no macro of this program');
+    }
+    if (json && typeof json === 'object' && typeof json.configuration === 'string')
+        throw new MacroError('the file holds a profile, not a macro');
+    return checkedMacro(json);
 }
 
 export class MacroLibrary {

@@ -1,6 +1,7 @@
 // Small DOM helpers the panels share: elements, labelled fields, the state
 // of a change next to its control, and the notice area for failures.
 import {DONE, NO_ANSWER, NOT_SENT, PENDING} from './changes.js';
+import {WAITING} from './file_dialogs.js';
 
 // h('div', {class: 'x', onclick: fn}, child, 'text', ...)
 export function h(tag, attributes = {}, ...children) {
@@ -88,6 +89,28 @@ export function changeState(forId) {
             element.textContent = '';
         },
     };
+}
+
+// The state of a file-dialog command (file_dialogs.js) next to its buttons:
+// waiting for the dialog, with a way to stop waiting, then what came of it.
+export function dialogStatus(id, command) {
+    const text = h('span', {class: 'change-state', id, role: 'status', 'aria-live': 'polite'});
+    const stop = h('button', {type: 'button', class: 'quiet', id: `${id}-stop`, hidden: true,
+        onclick: () => command.stop()}, 'Stop waiting');
+    const say = (state, message) => {
+        text.dataset.state = state;
+        text.textContent = message;
+    };
+    command.watch((state) => {
+        stop.hidden = state !== WAITING;
+        if (state === WAITING)
+            say(PENDING, 'Waiting for the file dialog…');
+        else if (text.dataset.state === PENDING)
+            say('', '');
+    });
+    // working(): what came of it is still under way.
+    return {element: h('span', {class: 'dialog-status'}, text, stop), working: (message) => say(PENDING, message),
+        done: (message) => say(DONE, message), failed: (message) => say('refused', message)};
 }
 
 // The notice area: failures and news the user must see, newest first.

@@ -2,9 +2,12 @@
 // panel is a module whose default export is
 //   {id, title, open(app)}
 // where app offers transport, notices, devices() (the device list as shown)
-// and show(title, element) (shows the element in place of the device panel
-// until the user goes back). A feature's panel is a new module named here.
+// and show(title, element, dispose?) (shows the element in place of the
+// device panel until the user goes back, then calls dispose). A feature's
+// panel is a new module named here.
+import firmware from './firmware.js';
 import performance from './performance.js';
 import quickSettings from './quick_settings.js';
+import updates from './updates.js';
 
-export const PANELS = [quickSettings, performance];
+export const PANELS = [quickSettings, firmware, updates, performance];

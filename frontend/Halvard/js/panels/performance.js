@@ -81,7 +81,8 @@ export default {
                 say('refused', `The figures cannot be read: ${e.message}`);
             }
         };
-        app.show('Performance', element);
-        poll(read, {active: () => !document.hidden, gone: () => !element.isConnected});
+        let stop = () => {};
+        app.show('Performance', element, () => stop());
+        stop = poll(read, {active: () => !document.hidden, gone: () => !element.isConnected});
     },
 };

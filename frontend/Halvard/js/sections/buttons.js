@@ -1,7 +1,7 @@
 // Button assignments: pick a button (from a list on mice, from the key layout
 // on keyboards) and give it a function of the key table, a key or key
 // combination, a macro of the library, or switch it off.
-import {MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, macroEventText} from '../document.js';
+import {MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, macroEventText, readCombination} from '../document.js';
 import {GROUPS, assignmentLabel, functionLabel, keyCap, keyLabel, modifierLabel} from '../labels.js';
 import {changeState, h} from '../ui.js';
 
@@ -40,7 +40,7 @@ export default {
             const f = factory.get(name);
             return keyboard ? `Key ${keyLabel(f.label)}` : `Button ${Number(name.replace('Button', '')) + 1}`;
         };
-        const factoryLabel = (name) => assignmentLabel(factory.get(name).assignment, macroName);
+        const factoryLabel = (name) => assignmentLabel(factory.get(name).assignment, macroName, ctx.keyTable);
 
         // ---- the picker
         const picker = h('div', {class: keyboard ? 'key-layout' : 'button-list', role: 'group',
@@ -60,7 +60,7 @@ export default {
         }
         const showPicker = (name) => {
             const item = pickers.get(name);
-            const assignment = assignmentLabel(current(name).assignment, macroName);
+            const assignment = assignmentLabel(current(name).assignment, macroName, ctx.keyTable);
             if (keyboard) {
                 item.replaceChildren(keyCap(factory.get(name).label));
             } else {
@@ -196,7 +196,7 @@ export default {
         });
 
         const showNow = () => {
-            now.textContent = `Now: ${assignmentLabel(current(selected).assignment, macroName)}; factory: ${factoryLabel(selected)}`;
+            now.textContent = `Now: ${assignmentLabel(current(selected).assignment, macroName, ctx.keyTable)}; factory: ${factoryLabel(selected)}`;
         };
         // The editor starts from what the button has.
         function select(name) {
@@ -210,10 +210,10 @@ export default {
             if (!a) {
                 showKind('off');
             } else if (type === 'KEYBOARD' || type === 'HOTKEY') {
-                const parts = a.task.split('+');
+                const {modifiers, key} = readCombination(a.task, ctx.keyTable);
                 for (const m of modifierBoxes)
-                    m.box.checked = parts.slice(0, -1).includes(m.m);
-                keySelect.value = parts[parts.length - 1].toUpperCase();
+                    m.box.checked = modifiers.includes(m.m);
+                keySelect.value = key;
                 showKind('keys');
             } else if (type === 'MACRO') {
                 const found = macroSlot(a.task);

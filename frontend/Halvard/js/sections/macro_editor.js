@@ -1,11 +1,13 @@
 // The macro library and its editor: record key presses and releases (with
 // the pauses between them if wanted) or add them by hand, add pauses and
 // mouse clicks, change, reorder and remove events, and keep the macro in a
-// slot of the library. Buttons play macros of the library.
+// slot of the library; save a macro to a macro file and load one back into
+// the library. Buttons play macros of the library.
 import {MACRO_MAX_DELAY_MS, MACRO_MAX_EVENTS} from '../document.js';
+import {DialogCommand, failureText} from '../file_dialogs.js';
 import {keyLabel, macroEventLabel} from '../labels.js';
-import {MacroError} from '../macros.js';
-import {h} from '../ui.js';
+import {MacroError, macroFileText, readMacroFile} from '../macros.js';
+import {dialogStatus, h} from '../ui.js';
 
 const ADD_KINDS = [
     ['press', 'Key press (down and up)'], ['keyDown', 'Key down'], ['keyUp', 'Key up'], ['delay', 'Pause'],
@@ -194,6 +196,39 @@ export default {
             say('Macro deleted.');
         }}, 'Delete');
 
+        // Macro files.
+        const files = new DialogCommand(ctx.transport);
+        const fileState = dialogStatus('macro-file-state', files);
+            const saveFile = h('button', {type: 'button', id: 'macro-file-save', onclick: () => {
+            let text;
+            try {
+                text = macroFileText({name: name.value, events});
+            } catch (e) {
+                if (!(e instanceof MacroError))
+                    throw e;
+                fileState.failed(e.message);
+                return;
+            }
+            files.start('SaveCommand', {CommandString: text}, {
+                answered: () => fileState.done('Macro file saved.'),
+                failed: (e) => fileState.failed(`The macro file was not saved: ${failureText(e, true)}.`),
+            });
+        }}, 'Save to file…');
+        const loadFile = h('button', {type: 'button', id: 'macro-file-load', onclick: () => files.start('LoadCommand', {}, {
+            answered: (text) => {
+                try {
+                    const macro = readMacroFile(text);
+                    edit(ctx.macros.save(null, macro));
+                    fileState.done(`“${macro.name}” loaded into slot ${slot}.`);
+                } catch (e) {
+                    if (!(e instanceof MacroError))
+                        throw e;
+                    fileState.failed(`The macro file was not loaded: ${e.message}.`);
+                }
+            },
+            failed: (e) => fileState.failed(`The macro file was not loaded: ${failureText(e, false)}.`),
+        })}, 'Load from file…');
+
         function edit(s) {
             if (recording)
                 stopRecording();
@@ -218,7 +253,8 @@ export default {
                     addButton),
                 h('div', {class: 'macro-list-head'}, h('h3', {}, 'Events'), count),
                 list,
-                h('div', {class: 'actions'}, save, remove, state)));
+                h('div', {class: 'actions'}, save, remove, state),
+                h('div', {class: 'actions macro-files'}, saveFile, loadFile, fileState.element)));
         showAdd();
         edit(null);
         return {element, dispose: () => { stop(); if (recording) stopRecording(); }};

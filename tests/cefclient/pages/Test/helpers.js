@@ -24,3 +24,11 @@ function probe(url) {
     xhr.onerror = function () { log('xhr:' + url + ':error'); };
     xhr.send();
 }
+
+// Pages of another origin report what they saw through plain messages.
+if (window === window.top) {
+    window.addEventListener('message', function (event) {
+        if (event.data && typeof event.data.foreignLog === 'string')
+            log(event.data.foreignLog);
+    });
+}

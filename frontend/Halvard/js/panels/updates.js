@@ -1,0 +1,97 @@
+// Files the page offers for download (served from the program's own
+// package), the downloads as they come in, and what a downloaded update
+// package can do: be installed, or be unpacked with the update folder
+// opened. Both end the program.
+import {Downloads, ProgressBar} from '../progress.js';
+import {h} from '../ui.js';
+
+const OFFERS = [
+    {id: 'demo', href: 'downloads/Ravelin_Setup_demo.pkg', title: 'Ravelin update package (demo)',
+        about: 'A small update package to try the update with: it holds a readme and a version file.'},
+];
+// How long the program may take to unpack a package before it ends.
+const UNPACK_MS = 20000;
+
+let downloads = null;  // the page's downloads, followed from the panel's first opening
+
+// A downloaded file that is an update package.
+const isPackage = (d) => d.complete && /\.pkg$/i.test(d.name);
+
+function size(bytes) {
+    return bytes < 10240 ? `${bytes} bytes` : bytes < 10485760 ? `${Math.round(bytes / 1024)} KB`
+        : `${(bytes / 1048576).toFixed(1)} MB`;
+}
+
+// One download in the list: its progress, and for a downloaded update
+// package what can be done with it. show(d) follows its reports.
+function downloadItem(app, d, i) {
+    const bar = new ProgressBar(d.name);
+    const element = h('li', {class: 'download', dataset: {name: d.name}}, bar.element,
+        h('span', {class: 'hint download-path'}, d.path));
+    let actions = null;
+    const state = h('span', {class: 'change-state', id: `download-${i}-state`, role: 'status', 'aria-live': 'polite'});
+    const run = (funcName, pending, left) => {
+        if (!app.transport.notify(funcName, {FilePath: d.path})) {
+            app.notices.error('This needs the program: the page runs outside it.');
+            return;
+        }
+        state.dataset.state = 'pending';
+        state.textContent = pending;
+        if (left) {
+            // The program ends once the package is unpacked; still here, it
+            // could not unpack it.
+            setTimeout(() => {
+                state.dataset.state = 'refused';
+                state.textContent = left;
+            }, UNPACK_MS);
+        }
+    };
+    const show = (now) => {
+        bar.update({percent: now.percent, finished: now.complete, text: now.complete ? `Done · ${size(now.received)}`
+            : now.total ? `${size(now.received)} of ${size(now.total)}` : size(now.received)});
+        if (actions || !isPackage(now))
+            return;
+        actions = [h('p', {class: 'warning'}, 'Installing the update and opening the update folder both end Ravelin '
+            + '(the package is unpacked into the update folder first): finish what you are doing before.'),
+        h('div', {class: 'actions'},
+            h('button', {type: 'button', class: 'primary', id: `download-${i}-install`, onclick: () => run(
+                'ExecuteUpdateClient', 'Unpacking the package; Ravelin ends and the updater starts…',
+                'The package could not be unpacked: Ravelin keeps running.')}, 'Install update'),
+            h('button', {type: 'button', id: `download-${i}-folder`, onclick: () => run('OpenUpdateDirectory',
+                'Unpacking the package and opening the update folder; Ravelin ends…', '')}, 'Open update folder'),
+            state)];
+        element.append(...actions);
+    };
+    show(d);
+    return {element, show};
+}
+
+export default {
+    id: 'updates',
+    title: 'Updates',
+    open(app) {
+        if (!downloads)
+            downloads = new Downloads(app.transport);
+        const offers = h('ul', {class: 'offers'}, OFFERS.map((o) => h('li', {},
+            h('a', {href: o.href, download: o.href.split('/').pop(), id: `offer-${o.id}`, class: 'button-link'},
+                `Download ${o.title}`),
+            h('span', {class: 'hint'}, o.about))));
+        const list = h('ol', {class: 'downloads', id: 'downloads', 'aria-label': 'Downloads'});
+        const items = new Map();  // path -> its item
+        const stop = downloads.watch((all) => {
+            for (const d of all) {
+                if (items.has(d.path))
+                    items.get(d.path).show(d);
+                else
+                    items.set(d.path, downloadItem(app, d, items.size));
+            }
+            list.replaceChildren(...[...items.values()].map((item) => item.element));
+            if (!all.length)
+                list.append(h('li', {class: 'hint'}, 'Nothing downloaded yet.'));
+        });
+        app.show('Updates', h('div', {class: 'section-body updates-panel'},
+            h('fieldset', {class: 'group'}, h('legend', {}, 'Downloads'),
+                h('p', {class: 'hint'}, 'Downloads go into the program’s update folder.'), offers),
+            h('fieldset', {class: 'group'}, h('legend', {}, 'Downloaded'), list)), stop);
+    },
+};

@@ -1,0 +1,217 @@
+// The page's files-and-updates roads as a user takes them in the real program,
+// through the page's own controls: a firmware update from the firmware panel
+// seen to its end, a macro saved to a file from the macro editor and loaded
+// back, a profile saved and loaded back onto the mouse, the demo's update
+// package downloaded from its link and installed; and a keypad key given to a
+// button reaching the mouse.
+#include "firmware_image_writer.h"
+#include "macro_profile_file.h"
+#include "program_fixture.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QByteArray kScenario = R"({"devices":[
+  {"path":"\\\\?\\hid#vid_276d&pid_2238&mi_01&col02#m1","firmware":"QWT-GMC-V1.1.0 12","serial":"MS1",
+   "battery":76,"status":1}
+]})";
+const QString kMousePath = QStringLiteral(R"(\\?\hid#vid_276d&pid_2238&mi_01&col02#m1)");
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ProgramPanelsTest : public ProgramTest {
+protected:
+    ProgramPanelsTest() : ProgramTest(kScenario) {}
+
+    // Starts the program and waits until the mouse's panel shows.
+    ::testing::AssertionResult startWithMouse(DevToolsClient& page)
+    {
+        if (const ::testing::AssertionResult started = startAndConnect(page); !started)
+            return started;
+        const QString shown = waitInPage(page, "document.getElementById('device-name') && "
+                                               "document.getElementById('device-name').textContent === 'T456' && "
+                                               "!!document.getElementById('tab-buttons')",
+                                         "document.getElementById('panel').textContent", 40000);
+        if (shown != "true")
+            return ::testing::AssertionFailure() << "the mouse's panel did not show: " << shown.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The file dialogs answer with these lines, in order (an empty one cancels).
+    void answerDialogs(const QStringList& lines)
+    {
+        QFile answers(dir_.filePath("dialog-answers.txt"));
+        ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
+        answers.write((lines.join('\n') + '\n').toUtf8());
+        env_.insert("RAVELIN_FILE_DIALOG_ANSWERS", answers.fileName());
+    }
+
+    // Waits until the state element id is in state and gives its text.
+    static QString stateOnce(DevToolsClient& page, const QString& id, const QString& state, int ms = 20000)
+    {
+        const QString e = QString("document.getElementById('%1')").arg(id);
+        return waitInPage(page, QString("%1 && %1.dataset.state === '%2' && %1.textContent").arg(e, state),
+                          e + ".dataset.state + ' ' + " + e + ".textContent", ms);
+    }
+};
+
+TEST_F(ProgramPanelsTest, FirmwarePanelUpdatesTheMouseWithTheDemoImage)
+{
+    ASSERT_TRUE(usePrivateAppFolder());
+    ASSERT_TRUE(QDir().mkpath(appFolder() + "/update"));
+    const QString image = appFolder() + "/update/demo-firmware.bin";
+    ASSERT_TRUE(QFile::copy(RAVELIN_BINARY_DIR "/demo/demo-firmware.bin", image)) << "no demo image: build demo_files";
+    const QByteArray imageBytes = fileBytes(image);
+
+    DevToolsClient page;
+    ASSERT_TRUE(startWithMouse(page));
+    act(page, "document.getElementById('panel-firmware').click();");
+    ASSERT_EQ(waitInPage(page, "document.querySelectorAll('#firmware-device option').length === 1 && "
+                               "document.getElementById('firmware-device').value + ' ' + "
+                               "document.getElementById('firmware-file').value",
+                         "document.getElementById('panel').textContent"),
+              "QWT-GMC-V1.1.0 demo-firmware.bin");
+    act(page, "document.getElementById('firmware-start').click();");
+    EXPECT_EQ(page.evaluate("document.getElementById('firmware-start').disabled", QDeadlineTimer(5000)).toBool(), true)
+        << "a second update could be started";
+
+    // The update pauses as a device needs it: some 33 s.
+    const QString state = "document.getElementById('firmware-state')";
+    EXPECT_EQ(waitInPage(page, state + ".dataset.phase !== 'running' && " + state + ".dataset.phase + ' ' + "
+                                   + state + ".textContent + ' ' + document.querySelector('.firmware-panel progress').value",
+                         state + ".dataset.phase + ' ' + " + state + ".textContent", 120000),
+              "done The firmware was updated. 100");
+
+    QByteArray written;
+    for (const QString& line : journal().split('\n', Qt::SkipEmptyParts)) {
+        const QJsonObject call = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (call.value("entry") == "dcWriteRom")
+            written += QByteArray::fromHex(call.value("data").toString().toLatin1());
+    }
+    EXPECT_EQ(written, firmware_image::deviceData(imageBytes)) << "the mouse got another image than the demo's";
+    EXPECT_FALSE(QFile::exists(image)) << "the image stays in the update folder";
+}
+
+TEST_F(ProgramPanelsTest, MacroEditorSavesAMacroFileAndLoadsItBackIntoTheLibrary)
+{
+    const QString files = dir_.filePath("files");
+    ASSERT_TRUE(QDir().mkpath(files));
+    answerDialogs({files + "/Copy", files + "/Copy.macro"});
+
+    DevToolsClient page;
+    ASSERT_TRUE(startWithMouse(page));
+    act(page, R"(
+        document.getElementById('tab-macros').click();
+        document.getElementById('macro-add-key').value = 'C';
+        document.getElementById('macro-add').click();
+        document.getElementById('macro-name').value = 'Copy';
+        document.getElementById('macro-file-save').click();)");
+    EXPECT_EQ(stateOnce(page, "macro-file-state", "done"), "Macro file saved.");
+    EXPECT_EQ(macro_profile_file::read(files + "/Copy.macro"),
+              QString(R"({"name":"Copy","events":[{"type":"keyDown","key":"C"},{"type":"keyUp","key":"C"}]})"));
+
+    act(page, "document.getElementById('macro-file-load').click();");
+    EXPECT_EQ(stateOnce(page, "macro-file-state", "done"), "“Copy” loaded into slot 1.");
+    EXPECT_EQ(page.evaluate("document.getElementById('macro-slot-1').textContent + ' | ' + "
+                            "Array.from(document.querySelectorAll('#macro-events li')).map(e => e.title).join('; ')",
+                            QDeadlineTimer(5000)).toString(),
+              "1. Copy · 2 events | Press C; Release C");
+}
+
+TEST_F(ProgramPanelsTest, AProfileBroughtBackSendsWhatChangedSinceAndACancelledDialogLeavesNoWait)
+{
+    const QString files = dir_.filePath("files");
+    ASSERT_TRUE(QDir().mkpath(files));
+    answerDialogs({"", files + "/evening", files + "/evening.profile"});
+
+    DevToolsClient page;
+    ASSERT_TRUE(startWithMouse(page));
+    // A cancelled dialog answers nothing: the user stops waiting.
+    act(page, "document.getElementById('profile-load').click();");
+    EXPECT_EQ(stateOnce(page, "profile-state", "pending"), "Waiting for the file dialog…");
+    act(page, "document.getElementById('profile-state-stop').click();");
+    EXPECT_EQ(page.evaluate("var s = document.getElementById('profile-state'); "
+                            "s.dataset.state + '|' + s.textContent + '|' + document.getElementById('profile-state-stop').hidden",
+                            QDeadlineTimer(5000)).toString(),
+              "||true");
+
+    const auto setRate = [&page](const char* rate) {
+        act(page, QString(R"(
+            document.getElementById('tab-performance').click();
+            var rate = document.getElementById('report-rate');
+            rate.value = '%1';
+            rate.dispatchEvent(new Event('change', {bubbles: true}));)").arg(rate));
+        expectConfirmed(page, "report-rate-state");
+    };
+    setRate("500");
+    act(page, "document.getElementById('profile-save').click();");
+    EXPECT_EQ(stateOnce(page, "profile-state", "done"), "Profile saved.");
+    const QJsonObject saved =
+        QJsonDocument::fromJson(macro_profile_file::read(files + "/evening.profile").value_or(QString()).toUtf8()).object();
+    EXPECT_EQ(saved.value("model").toString(), "T456");
+    EXPECT_TRUE(saved.value("configuration").toString().contains(QRegularExpression(R"(name="Reportrate"[^>]* value="500")")))
+        << qPrintable(saved.value("configuration").toString());
+
+    setRate("125");
+    act(page, "document.getElementById('profile-load').click();");
+    EXPECT_EQ(stateOnce(page, "profile-state", "done"), "Profile “T456” loaded: 1 of 1 settings confirmed.");
+    EXPECT_EQ(page.evaluate("document.getElementById('report-rate').value", QDeadlineTimer(5000)).toString(), "500");
+    const QStringList rates = propertyWrites(kMousePath, 178);
+    ASSERT_EQ(rates.size(), 3);
+    EXPECT_EQ(rates[2], rates[0]) << "the profile's report rate did not reach the mouse";
+}
+
+TEST_F(ProgramPanelsTest, DemoPackageDownloadedFromItsLinkIsInstalled)
+{
+    ASSERT_TRUE(usePrivateAppFolder());
+    // Not a first run: the program ends without starting itself again.
+    ASSERT_TRUE(QDir(dir_.filePath("cache")).mkpath("rvl"));
+
+    DevToolsClient page;
+    ASSERT_TRUE(startWithMouse(page));
+    act(page, R"(
+        document.getElementById('panel-updates').click();
+        document.getElementById('offer-demo').click();)");
+    const QString item = "document.querySelector('.download[data-name=\"Ravelin_Setup_demo.pkg\"]')";
+    EXPECT_EQ(waitInPage(page, item + " && " + item + ".querySelector('.progress').dataset.state === 'done' && "
+                                   + item + ".querySelector('.progress-status').textContent + ' | ' + "
+                                   + item + ".querySelector('.download-path').textContent",
+                         "document.getElementById('downloads').textContent"),
+              QString("Done · %1 bytes | %2/update/Ravelin_Setup_demo.pkg")
+                  .arg(fileBytes(RAVELIN_BINARY_DIR "/demo/Ravelin_Setup_demo.pkg").size())
+                  .arg(appFolder()));
+    EXPECT_EQ(fileBytes(appFolder() + "/update/Ravelin_Setup_demo.pkg"),
+              fileBytes(RAVELIN_BINARY_DIR "/demo/Ravelin_Setup_demo.pkg"));
+
+    act(page, item + ".querySelector('.primary').click();");
+    ASSERT_TRUE(first_.waitForFinished(30000)) << "the program did not end";
+    EXPECT_EQ(first_.exitCode(), 0);
+    EXPECT_EQ(fileBytes(appFolder() + "/update/readme.txt"),
+              fileBytes(RAVELIN_SOURCE_DIR "/resources/demo/update-package/readme.txt"))
+        << "the package was not unpacked";
+}
+
+TEST_F(ProgramPanelsTest, AKeypadKeyGivenToAButtonReachesTheMouse)
+{
+    DevToolsClient page;
+    ASSERT_TRUE(startWithMouse(page));
+    act(page, R"(
+        document.getElementById('tab-buttons').click();
+        document.getElementById('pick-Button4').click();
+        document.getElementById('assign-kind-keys').click();
+        document.getElementById('assign-key').value = 'Num 7';
+        document.getElementById('assign-apply').click();)");
+    expectConfirmed(page, "assign-state");
+    // The key's code 5F of the key table, in a key record without modifiers.
+    EXPECT_EQ(propertyWrites(kMousePath, 15), QStringList{"0100000000000000000000025f0000"});
+    EXPECT_EQ(page.evaluate("document.querySelector('#pick-Button4 .pick-assignment').textContent",
+                            QDeadlineTimer(5000)).toString(),
+              "Num 7");
+}
+
+}  // namespace
