@@ -69,7 +69,7 @@ describe('0C45:8075 keyboard', () => {
         }
         const doc = open('Orbin');
         doc.assign('Button9', {kind: 'macro', macro: copy, slot: 3, repeat: 2}, d4, matrix);
-        assert.deepEqual(doc.buttons()[9].assignment, {type: 'MACRO', task: 'Copy  all:2|0|1', macroNumber: 2});
+        assert.deepEqual(doc.buttons()[9].assignment, {type: 'MACRO', task: 'Copy  all:2|0|1', macroNumber: 2, repeat: 2});
     });
 
     test('what its key matrix and macro memory cannot hold is refused', () => {

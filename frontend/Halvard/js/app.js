@@ -1,8 +1,8 @@
 // The configurator window: the device list, and for the chosen device a panel
 // whose sections its template decides.
-import {ChangeTracker, DONE, PENDING} from './changes.js';
+import {ChangeTracker, DONE, PENDING, SENT} from './changes.js';
 import {DeviceSource, connectionText, sameKey} from './devices.js';
-import {DocumentError} from './document.js';
+import {DocumentError, macroMemoryList, withoutActionMarks} from './document.js';
 import {DialogCommand, failureText} from './file_dialogs.js';
 import {MacroLibrary} from './macros.js';
 import {PANELS} from './panels/index.js';
@@ -133,14 +133,54 @@ function facts(device) {
     return list;
 }
 
-function panelContext(device, session, table, codes) {
+// How the device's engine confirms a written request of that kind
+// ('setting', or one the family's traits name): tracker.send's confirm and
+// echo.
+function confirmation(device, kind, text) {
+    const traits = device.traits;
+    if (traits.confirms === 'none' || traits.unanswered.includes(kind))
+        return {confirm: 'none'};
+    return {confirm: 'echo', echo: traits.confirms === 'reply' ? withoutActionMarks(text) : text};
+}
+
+function panelContext(device, session, table, codes, refresh) {
+    const profileCount = Math.max(1, parseInt(device.record.ProfileCount, 10) || 1);
     return {
         device, keyTable: table, keyCodes: codes, macros, tracker, notices, transport,
         get doc() { return session.doc; },
         get pristine() { return session.pristine; },
+        // For a device that keeps its buttons per profile: how many it has,
+        // and use(p), which makes profile p's copy the working copy.
+        profiles: device.traits.profiles && session.doc.profile() ? {
+            count: profileCount,
+            use(profile) {
+                sessions.useProfile(device.key, profile, profileCount);
+                refresh();
+            },
+        } : null,
+        // For a device whose keys play macros of its own memory: writes the
+        // library into it ("NoticeMacoModify"), slot n as macro n - 1.
+        // {change, left: the macros the memory cannot take}, or null with
+        // the reason shown in view.
+        writeMacros: device.traits.macroMemory ? (view) => {
+            let memory;
+            try {
+                memory = macroMemoryList(macros.list(), table);
+            } catch (e) {
+                if (!(e instanceof DocumentError))
+                    throw e;
+                view.error(e.message);
+                return null;
+            }
+            const change = tracker.command({label: `Macro library (${memory.count} slots) written`, deviceKey: device.key,
+                funcName: 'NoticeMacoModify', members: {Ver: device.key, MacroArr: memory.text}});
+            view.show(change);
+            return {change, left: memory.left};
+        } : null,
         // Builds a request with build() and sends it, or shows why it could
-        // not be built; the change, or null.
-        apply(view, label, build) {
+        // not be built; the change, or null. kind: what the request is, for
+        // engines that leave some kinds unanswered.
+        apply(view, label, build, kind = 'setting') {
             let text;
             try {
                 text = build();
@@ -151,7 +191,7 @@ function panelContext(device, session, table, codes) {
                 return null;
             }
             sessions.save(device.key);
-            const change = tracker.send({label, deviceKey: device.key, text});
+            const change = tracker.send({label, deviceKey: device.key, text, ...confirmation(device, kind, text)});
             view.show(change);
             return change;
         },
@@ -187,7 +227,7 @@ async function renderPanel() {
         show(h('section', {class: 'device-panel'}, head, h('p', {class: 'hint'}, e.message)));
         return;
     }
-    const ctx = panelContext(device, session, table, codes);
+    const ctx = panelContext(device, session, table, codes, () => panel && panel.refresh());
     // A section that fails is left out; the others still work.
     const views = [];
     for (const section of sectionsFor(ctx)) {
@@ -202,8 +242,9 @@ async function renderPanel() {
     const readButton = h('button', {type: 'button', id: 'device-read'}, 'Read from the device');
     const resetButton = h('button', {type: 'button', id: 'device-reset'}, 'Reset to factory settings');
     const resetState = h('span', {class: 'change-state', id: 'device-reset-state', role: 'status', 'aria-live': 'polite'});
-    const actions = h('div', {class: 'actions device-actions'}, readButton, resetButton, resetState,
-        profileActions(device, ctx));
+    // Only the property devices read anything back.
+    const actions = h('div', {class: 'actions device-actions'}, device.traits.readBack ? readButton : null,
+        resetButton, resetState, profileActions(device, ctx));
     head.append(actions);
 
     const readBack = () => {
@@ -223,7 +264,8 @@ async function renderPanel() {
     };
     readButton.addEventListener('click', readBack);
 
-    // The engine answers no reset; the light read-back after it does.
+    // The property devices' engine answers no reset; the light read-back
+    // after it does. The others answer a reset as their traits say.
     resetButton.addEventListener('click', () => {
         const confirm = h('span', {class: 'confirm'}, `Reset the ${device.name} to its factory settings?`,
             h('button', {type: 'button', id: 'device-reset-confirm', class: 'danger', onclick: () => {
@@ -231,15 +273,16 @@ async function renderPanel() {
                 resetButton.hidden = false;
                 const fresh = ctx.pristine.clone();
                 fresh.setDeviceKey(device.key);
-                const after = fresh.lightReadRequest();
-                const change = tracker.send({label: 'Reset to factory settings', deviceKey: device.key,
-                    text: ctx.doc.resetRequest(),
-                    then: after ? {text: after, confirm: (answer) => answer.light !== null} : null});
+                const after = device.traits.readBack ? fresh.lightReadRequest() : '';
+                const text = ctx.doc.resetRequest();
+                const change = tracker.send({label: 'Reset to factory settings', deviceKey: device.key, text,
+                    ...(after ? {then: {text: after, confirm: (answer) => answer.light !== null}}
+                        : confirmation(device, 'reset', text))});
                 change.watch((c) => {
                     resetState.dataset.state = c.state;
-                    resetState.textContent = c.state === PENDING ? 'Resetting…' : c.state === DONE ? 'Reset done'
-                        : 'The device did not answer';
-                    if (c.state === DONE) {
+                    resetState.textContent = {[PENDING]: 'Resetting…', [DONE]: 'Reset done',
+                        [SENT]: 'Reset sent (the device does not answer)'}[c.state] || 'The device did not answer';
+                    if (c.state === DONE || c.state === SENT) {
                         fresh.takeLight(c.answer && c.answer.light);
                         sessions.save(device.key, fresh);
                         selectedTab = currentTab;
@@ -272,7 +315,7 @@ async function renderPanel() {
     if (views.length)
         tabBar.select(start);
 
-    if (!readOnce.has(device.key.toUpperCase())) {
+    if (device.traits.readBack && !readOnce.has(device.key.toUpperCase())) {
         readOnce.add(device.key.toUpperCase());
         readBack();
     }
@@ -311,11 +354,13 @@ function profileActions(device, ctx) {
                 return;
             }
             const changes = requests.map((r) => tracker.send({label: `Profile “${name}”: ${r.label}`,
-                deviceKey: device.key, text: r.text}));
+                deviceKey: device.key, text: r.text, ...confirmation(device, 'setting', r.text)}));
             const tell = () => {
-                const done = changes.filter((c) => c.state === DONE).length;
+                // A device that does not answer has taken what was sent.
+                const done = changes.filter((c) => c.state === DONE || c.state === SENT).length;
                 const open = changes.filter((c) => c.state === PENDING).length;
-                const text = `Profile “${name}” loaded: ${done} of ${changes.length} settings confirmed`;
+                const text = `Profile “${name}” loaded: ${done} of ${changes.length} settings `
+                    + (device.traits.confirms === 'none' ? 'sent' : 'confirmed');
                 if (open)
                     status.working(`${text}…`);
                 else if (done === changes.length)
@@ -338,7 +383,8 @@ tracker.onChange((change) => {
     const item = h('li', {}, h('span', {}, `${device ? device.name : change.deviceKey} · ${change.label}`), state);
     change.watch((c) => {
         state.dataset.state = c.state;
-        state.textContent = {pending: 'sending…', done: 'confirmed', 'no-answer': 'no answer', 'not-sent': 'not sent'}[c.state];
+        state.textContent = {pending: 'sending…', done: 'confirmed', 'no-answer': 'no answer', 'not-sent': 'not sent',
+            sent: 'sent'}[c.state];
         if (c.state === 'no-answer')
             notices.error(`${device ? device.name : change.deviceKey}: “${change.label}” got no answer from the device.`);
     });

@@ -25,9 +25,32 @@ const MODELS = {
 // The key-function table each family's engine looks names up in.
 const KEY_TABLES = {property: 'D2.0', pzo: 'D2.0', vdr: 'D2.0', 'wireless-mouse': 'D3.0', hfd: 'D4.0', 'rgb-keyboard': 'D4.0'};
 
-// {model, family, keyTable} for a device key (letter case does not
+// How the families' engines take requests and answer them:
+//   confirms    how a written change comes back ("OnNotifySaveXml"): 'echo'
+//               (the request as sent), 'reply' (the request without its
+//               action marks) or 'none' (nothing ever comes back)
+//   unanswered  the kinds of request (ctx.apply in app.js) the engine writes
+//               without answering
+//   readBack    the engine reads the lighting and the battery back
+//   keyForm     how it takes a button's function (document.js, assign)
+//   profiles    it keeps the buttons of each profile apart: the page keeps
+//               a working copy per profile
+//   macroMemory the keys play macros of the device's own macro memory,
+//               which the page writes whole ("NoticeMacoModify")
+const PROPERTY = {confirms: 'echo', unanswered: ['reset', 'screen'], readBack: true, keyForm: 'record',
+    profiles: false, macroMemory: false};
+const TRAITS = {
+    property: PROPERTY,
+    vdr: {...PROPERTY, unanswered: ['reset', 'lightMode'], readBack: false},
+    pzo: {...PROPERTY, confirms: 'none', unanswered: [], readBack: false, profiles: true},
+    hfd: {...PROPERTY, confirms: 'reply', unanswered: ['keyColours'], readBack: false, keyForm: 'matrix',
+        macroMemory: true},
+};
+
+// {model, family, keyTable, traits} for a device key (letter case does not
 // matter), or null for a device the catalogue does not know.
 export function modelOf(deviceKey) {
     const entry = MODELS[String(deviceKey).toUpperCase()];
-    return entry ? {model: entry.model, family: entry.family, keyTable: KEY_TABLES[entry.family]} : null;
+    return entry ? {model: entry.model, family: entry.family, keyTable: KEY_TABLES[entry.family],
+        traits: TRAITS[entry.family] || PROPERTY} : null;
 }

@@ -64,7 +64,8 @@ export class DeviceSource {
         const entry = modelOf(key);
         const generic = /^[0-9A-F]{8}$/i.test(key) ? `USB device ${key.slice(0, 4)}:${key.slice(4)}` : key || 'Unknown device';
         const device = {key, record, name: entry ? entry.model : generic, model: entry ? entry.model : '',
-            family: entry ? entry.family : '', keyTable: entry ? entry.keyTable : '', kind: '', template: '', problem: ''};
+            family: entry ? entry.family : '', keyTable: entry ? entry.keyTable : '', traits: entry ? entry.traits : null,
+            kind: '', template: '', problem: ''};
         if (!entry) {
             device.problem = 'This device is not one the configurator knows.';
             return device;

@@ -152,6 +152,20 @@ function buttonSetting(key) {
     return JSON.stringify([f ? [f.get('type'), f.get('task')] : null, ...PLAY_ATTRIBUTES.map((a) => key.get(a) || '0')]);
 }
 
+// How a macro assignment plays its macro: {repeat, delay} from the play
+// settings behind the events ("events:type|delay|repeat"), or, for a macro
+// of a key matrix's macro memory, {macroNumber, repeat} ("name:count|..."
+// with the macro's number in the function's index). {} for other functions.
+function macroPlay(f) {
+    if (f.get('type').toUpperCase() !== 'MACRO')
+        return {};
+    const play = f.get('task').split(':')[1] || '';
+    const [first, second, third] = play.split('|').map((n) => parseInt(n, 10));
+    if (f.has('index'))
+        return {macroNumber: parseInt(f.get('index'), 10), repeat: first || 1};
+    return {repeat: third || 1, delay: second || 0};
+}
+
 export class ConfigDocument {
     constructor(root) {
         if (root.name !== 'configuration')
@@ -348,8 +362,7 @@ export class ConfigDocument {
                 label: k.get('value'),
                 row: k.has('r') ? parseInt(k.get('r'), 10) : null,
                 col: k.has('c') ? parseInt(k.get('c'), 10) : null,
-                assignment: f ? {type: f.get('type'), task: f.get('task'),
-                    ...(f.has('index') ? {macroNumber: parseInt(f.get('index'), 10)} : {})} : null,
+                assignment: f ? {type: f.get('type'), task: f.get('task'), ...macroPlay(f)} : null,
             };
         });
     }
@@ -466,7 +479,8 @@ export class ConfigDocument {
             if (!f.get('type') || !f.get('task'))
                 throw new DocumentError(`the ${label} has a function without a type or task`);
             mine.removeElements();
-            mine.append(new XmlElement('function', [['type', f.get('type')], ['task', f.get('task')]]));
+            // Every attribute: a key matrix's macro carries its number too.
+            mine.append(new XmlElement('function', f.attributes.map(([a, v]) => [a, v])));
             for (const attribute of PLAY_ATTRIBUTES)
                 mine.set(attribute, theirs.get(attribute) || '0');
             add(label, copy.request((c) => copy.button(c, name).set('action', 'set')));
@@ -541,6 +555,13 @@ export class ConfigDocument {
             .map((m) => ({index: Number(m.get('index')), name: m.get('name')})) : [];
     }
 
+    // The number of the mode the main zone was last switched to (kept in the
+    // zone's value), or null.
+    lightModeShown() {
+        const light = this.root.child('light');
+        return light && isNumberText(light.get('value')) ? Number(light.get('value')) : null;
+    }
+
     // Switches the main zone to the mode of that number: the request marks
     // that mode.
     setLightMode(index) {
@@ -550,6 +571,7 @@ export class ConfigDocument {
         };
         if (!find(this.root))
             throw new DocumentError(`the template has no lighting mode ${index}`);
+        this.root.child('light').set('value', String(index));
         return this.request((copy) => find(copy).set('action', 'set'));
     }
 

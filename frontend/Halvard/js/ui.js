@@ -1,6 +1,6 @@
 // Small DOM helpers the panels share: elements, labelled fields, the state
 // of a change next to its control, and the notice area for failures.
-import {DONE, NO_ANSWER, NOT_SENT, PENDING} from './changes.js';
+import {DONE, NO_ANSWER, NOT_SENT, PENDING, SENT} from './changes.js';
 import {WAITING} from './file_dialogs.js';
 
 // h('div', {class: 'x', onclick: fn}, child, 'text', ...)
@@ -56,6 +56,7 @@ const STATE_TEXT = {
     [DONE]: 'Confirmed',
     [NO_ANSWER]: 'No answer from the device',
     [NOT_SENT]: 'Not sent: the program cannot be reached',
+    [SENT]: 'Sent (the device does not answer)',
 };
 
 // The state of the latest change of one control: shows a change until a

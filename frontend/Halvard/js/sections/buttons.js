@@ -1,7 +1,11 @@
 // Button assignments: pick a button (from a list on mice, from the key layout
 // on keyboards) and give it a function of the key table, a key or key
-// combination, a macro of the library, or switch it off.
-import {MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, macroEventText, readCombination} from '../document.js';
+// combination, a macro of the library, or switch it off. On a device that
+// keeps its buttons per profile, the profile comes first; on a keyboard whose
+// keys play macros of its own memory, giving a key a macro writes the
+// library into that memory first.
+import {DocumentError, MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, macroEventText, matrixKeys,
+    readCombination} from '../document.js';
 import {GROUPS, assignmentLabel, functionLabel, keyCap, keyLabel, modifierLabel} from '../labels.js';
 import {changeState, h} from '../ui.js';
 
@@ -10,19 +14,24 @@ const KINDS = [['function', 'Function'], ['keys', 'Key or combination'], ['macro
 export default {
     id: 'buttons',
     title: 'Buttons',
-    families: ['property'],
+    families: ['property', 'vdr', 'pzo', 'hfd'],
     available: (ctx) => ctx.doc.buttons().length > 0,
 
     render(ctx) {
         const element = h('div', {class: 'section-body buttons-section'});
+        const form = ctx.device.traits.keyForm;
+        const matrix = form === 'matrix';
         const factory = new Map(ctx.pristine.buttons().map((b) => [b.name, b]));
         const keyboard = ctx.doc.kind === 'keyboard' && ctx.doc.buttons().every((b) => b.row !== null);
         const changes = new Map();  // button -> its latest change
         let selected = ctx.doc.buttons()[0].name;
 
-        // The slot of the library whose macro an assignment plays, by its events.
-        const macroSlot = (task) => {
-            const events = task.split(':')[0];
+        // The slot of the library whose macro an assignment plays: by its
+        // number in a macro memory, else by its events.
+        const macroSlot = (assignment) => {
+            if (assignment.macroNumber !== undefined)
+                return ctx.macros.list().find(({slot}) => slot === assignment.macroNumber + 1) || null;
+            const events = assignment.task.split(':')[0];
             return ctx.macros.list().find(({macro}) => {
                 try {
                     return macroEventText(macro, ctx.keyTable) === events;
@@ -31,8 +40,8 @@ export default {
                 }
             }) || null;
         };
-        const macroName = (task) => {
-            const found = macroSlot(task);
+        const macroName = (assignment) => {
+            const found = macroSlot(assignment);
             return found ? found.macro.name : '';
         };
         const current = (name) => ctx.doc.buttons().find((b) => b.name === name);
@@ -41,6 +50,29 @@ export default {
             return keyboard ? `Key ${keyLabel(f.label)}` : `Button ${Number(name.replace('Button', '')) + 1}`;
         };
         const factoryLabel = (name) => assignmentLabel(factory.get(name).assignment, macroName, ctx.keyTable);
+
+        // ---- the profile whose buttons are shown and changed
+        const profileButtons = [];
+        const profileBar = ctx.profiles ? h('div', {class: 'actions profile-bar', role: 'group', 'aria-label': 'Profile'},
+            h('span', {class: 'muted'}, 'Profile'),
+            Array.from({length: ctx.profiles.count}, (_, i) => {
+                const button = h('button', {type: 'button', id: `profile-${i + 1}`, class: 'quiet',
+                    onclick: () => ctx.profiles.use(i + 1)}, String(i + 1));
+                profileButtons.push(button);
+                return button;
+            }),
+            h('span', {class: 'hint'}, 'Each profile has buttons of its own: changes go to the profile chosen here.')) : null;
+        let shownProfile = ctx.doc.profile();
+        const showProfile = () => {
+            profileButtons.forEach((b, i) => b.setAttribute('aria-pressed', ctx.doc.profile() === i + 1 ? 'true' : 'false'));
+            // The changes shown are those of the profile shown.
+            if (ctx.doc.profile() !== shownProfile) {
+                shownProfile = ctx.doc.profile();
+                changes.clear();
+                for (const item of pickers.values())
+                    delete item.dataset.state;
+            }
+        };
 
         // ---- the picker
         const picker = h('div', {class: keyboard ? 'key-layout' : 'button-list', role: 'group',
@@ -109,7 +141,7 @@ export default {
             groups[f.group].append(h('option', {value: f.task}, functionLabel(f.task)));
         }
 
-        const keySelect = h('select', {id: 'assign-key'}, combinableKeys(ctx.keyTable)
+        const keySelect = h('select', {id: 'assign-key'}, (matrix ? matrixKeys(ctx.keyTable) : combinableKeys(ctx.keyTable))
             .map((k) => h('option', {value: k}, keyLabel(k))));
         const modifierBoxes = MODIFIERS.map((m) => {
             const box = h('input', {type: 'checkbox', id: `assign-mod-${m}`, value: m});
@@ -139,7 +171,9 @@ export default {
             macro: h('div', {class: 'assign-pane'}, noMacros,
                 h('label', {for: macroSelect.id}, 'Macro'), macroSelect,
                 h('label', {for: repeat.id}, 'Play'), h('span', {class: 'control'}, repeat, h('span', {class: 'unit'}, 'times')),
-                h('label', {for: pause.id}, 'Pause between plays'), h('span', {class: 'control'}, pause, h('span', {class: 'unit'}, 'ms'))),
+                // A key matrix keeps no pause between the plays.
+                matrix ? null : [h('label', {for: pause.id}, 'Pause between plays'),
+                    h('span', {class: 'control'}, pause, h('span', {class: 'unit'}, 'ms'))]),
             off: h('div', {class: 'assign-pane'}, h('p', {class: 'hint'}, 'The button does nothing until it gets a function again.')),
         };
         const showKind = (kind) => {
@@ -176,7 +210,7 @@ export default {
             } else if (kind === 'keys') {
                 const modifiers = modifierBoxes.filter((m) => m.box.checked).map((m) => m.m);
                 send([...modifiers.map(modifierLabel), keyLabel(keySelect.value)].join(' + '), () => ctx.doc.assign(selected,
-                    {kind: 'keys', modifiers, key: keySelect.value}, ctx.keyTable));
+                    {kind: 'keys', modifiers, key: keySelect.value}, ctx.keyTable, {form}));
             } else if (kind === 'macro') {
                 const slot = Number(macroSelect.value);
                 const macro = ctx.macros.get(slot);
@@ -184,8 +218,22 @@ export default {
                     state.error('Choose a macro of the library first');
                     return;
                 }
-                send(`macro “${macro.name}”`, () => ctx.doc.assign(selected, {kind: 'macro', macro,
-                    repeat: Number(repeat.value), delay: Number(pause.value)}, ctx.keyTable));
+                const assignment = {kind: 'macro', macro, slot, repeat: Number(repeat.value), delay: Number(pause.value)};
+                // The key plays the macro by its number: the memory must hold the
+                // library as it is now.
+                if (matrix) {
+                    try {
+                        ctx.doc.clone().assign(selected, assignment, ctx.keyTable, {form});
+                    } catch (e) {
+                        if (!(e instanceof DocumentError))
+                            throw e;
+                        state.error(e.message);
+                        return;
+                    }
+                    if (!ctx.writeMacros(state))
+                        return;
+                }
+                send(`macro “${macro.name}”`, () => ctx.doc.assign(selected, assignment, ctx.keyTable, {form}));
             } else {
                 send('off', () => ctx.doc.switchOff(selected));
             }
@@ -201,6 +249,7 @@ export default {
         // The editor starts from what the button has.
         function select(name) {
             selected = name;
+            showProfile();
             for (const n of pickers.keys())
                 showPicker(n);
             heading.textContent = buttonTitle(name);
@@ -216,12 +265,11 @@ export default {
                 keySelect.value = key;
                 showKind('keys');
             } else if (type === 'MACRO') {
-                const found = macroSlot(a.task);
+                const found = macroSlot(a);
                 if (found)
                     macroSelect.value = String(found.slot);
-                const [, delay = '0', times = '1'] = (a.task.split(':')[1] || '').split('|');
-                repeat.value = times;
-                pause.value = delay;
+                repeat.value = String(a.repeat);
+                pause.value = String(a.delay || 0);
                 showKind('macro');
             } else {
                 functionSelect.value = a.task;
@@ -235,7 +283,7 @@ export default {
         }
 
         element.classList.add(keyboard ? 'keyboard' : 'mouse');
-        element.append(picker, editor);
+        element.append(...(profileBar ? [profileBar] : []), picker, editor);
         fillMacros();
         const stopMacros = ctx.macros.onChange(() => {
             fillMacros();

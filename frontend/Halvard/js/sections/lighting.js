@@ -1,5 +1,6 @@
 // Lighting: effect, colour, brightness, speed and direction of each zone the
-// template has, and the read-back of the main zone's values.
+// template has, and, where the engine reads them back, the read-back of the
+// main zone's values.
 import {LIGHT_SCALES} from '../document.js';
 import {field, h} from '../ui.js';
 
@@ -18,7 +19,7 @@ function rangeControl(id, name, value) {
 export default {
     id: 'lighting',
     title: 'Lighting',
-    families: ['property'],
+    families: ['property', 'hfd'],
     available: (ctx) => ctx.doc.lightZones().length > 0,
 
     render(ctx) {
@@ -73,6 +74,8 @@ export default {
 
         const refresh = () => setters.forEach((set) => set());
         refresh();
+        if (!ctx.device.traits.readBack)
+            return {element, refresh};
 
         const readState = {element: h('span', {class: 'change-state', role: 'status', id: 'lighting-read-state'})};
         const readButton = h('button', {type: 'button', id: 'lighting-read'}, 'Read lighting from the device');
