@@ -11,6 +11,7 @@
 #include "device_functions/device_functions.h"
 #include "device_filter.h"
 #include "platform/input_filter/evdev_stroke_source.h"
+#include "device_functions/main_window_link.h"
 #include "device_functions/update_firmware.h"
 #include "pop_widget.h"
 #include "screen_scale.h"
@@ -76,6 +77,12 @@ Window::Window(QWidget* parent) : QWidget(parent), commands_(*this)
 
     createDeviceHandler();
     deviceFunctions_ = new DeviceFunctions();
+    // The keyboard and mouse libraries get this window's handle when the scan
+    // opens them, and the appliers call them through the scan's bindings. The
+    // window does not act on the libraries' notices (the mouse's 0x7EB): the
+    // page learns of devices through the device list.
+    setMainWindowHandle(noticeReceiver_.handle());
+    setMainDeviceFunctions(deviceFunctions_);
     installEventFilter(this);
     // Never true here: the brand was set to "Halvard" above.
     if (brand_ == "Velmora")
@@ -114,8 +121,12 @@ Window::~Window()
     delete mainView_;
     mainView_ = nullptr;
     setActiveDeviceMap(nullptr);
+    setMainDeviceFunctions(nullptr);
+    setMainWindowHandle(0);
     // Configuration runs may still be writing; the engine's objects go once
-    // they are done, so nothing is left running at exit.
+    // they are done, so nothing is left running at exit. Deleting the
+    // DeviceFunctions closes the keyboard and mouse the scan opened and ends
+    // the mouse library's notify thread.
     QThreadPool::globalInstance()->waitForDone();
     if (dataHandlerThread_) {
         dataHandlerThread_->quit();

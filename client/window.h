@@ -9,6 +9,7 @@
 #include "cefclient/host_window.h"
 #include "cefclient/page_request_dispatcher.h"
 #include "device_functions/device_map.h"
+#include "device_functions/device_notice_receiver.h"
 #include "page_commands.h"
 #include "platform/udev_monitor.h"
 
@@ -124,6 +125,10 @@ private:
     QString brand_;
     SystemTray* trayIcon_ = nullptr;
     device_map deviceMap_;
+    // The handle the device libraries post to. A member, so it goes only
+    // after the destructor has deleted the device objects and with them
+    // ended the libraries' threads.
+    device_notice_receiver noticeReceiver_;
     DeviceFunctions* deviceFunctions_ = nullptr;
     device_data_handler* dataHandler_ = nullptr;
     QThread* dataHandlerThread_ = nullptr;

@@ -39,9 +39,9 @@ const device_data_handler::DispatchRow& device_data_handler::dispatchRow(const Q
     // member in place of nullptr in its row(s).
     static const DispatchRow rows[] = {
         {"0C458075", "applyHfdKeyboardConfig", &device_data_handler::applyHfdKeyboardConfig},
-        {"05AC024F", "applyRgbKeyboardConfig", nullptr},
-        {"258A002E", "applyWirelessMouseConfig", nullptr},
-        {"SYNC", "applySyncLighting", nullptr},
+        {"05AC024F", "applyRgbKeyboardConfig", &device_data_handler::applyRgbKeyboardConfig},
+        {"258A002E", "applyWirelessMouseConfig", &device_data_handler::applyWirelessMouseConfig},
+        {"SYNC", "applySyncLighting", &device_data_handler::applySyncLighting},
         {"PZO-ZMC-V1.2.0", "applyPzoConfig", &device_data_handler::applyPzoConfig},
         {"PZO-ZMC-V1.1.0", "applyPzoConfig", &device_data_handler::applyPzoConfig},
         {"VDR-ZKC-V1.1.0", "applyVdrKeyboardConfig", &device_data_handler::applyVdrKeyboardConfig},

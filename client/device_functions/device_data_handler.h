@@ -99,7 +99,16 @@ private:
     void applyPzoConfig(QString request);
     // The VDR keyboards: VDR property writes and macro slots (vdr_keyboard_applier.cpp).
     void applyVdrKeyboardConfig(QString request);
+    // The RGB keyboard, through its library (rgb_keyboard_applier.cpp).
+    void applyRgbKeyboardConfig(QString request);
+    // The 2.4 GHz wireless mouse, through its library (wireless_mouse_applier.cpp).
+    void applyWirelessMouseConfig(QString request);
+    // One lighting effect on the devices of a list (sync_lighting_applier.cpp).
+    void applySyncLighting(QString request);
     // ---- end of appliers ----
+
+    // Writes the macro of a macro text into the RGB keyboard's macro area.
+    void writeKeyboardMacro(const QString& macroText);
 
     DeviceFunctions deviceFunctions;
     QMap<QString, QString> keyCodeTables;  // key-code table text by table version
@@ -175,6 +184,12 @@ public:
     // turn among the applier runs. A list that is refused is logged and
     // nothing is written.
     void downloadMacros(QString ver, QString macroList);
+
+    // ---- RGB keyboard key functions (rgb_keyboard_applier.cpp) ----
+    // The value kb_handler::setKey takes for one key function (type word,
+    // value); notes deviceKey as the current device key first. "MACRO"
+    // writes the macro to the keyboard and gives the text U+0001.
+    QString encodeKeyAssignment(const QString& deviceKey, const QString& type, const QString& value);
 
     // ---- Macro event encoder (macro_event_encoder.cpp) ----
     // The events of a macro text (the part before the first ":").

@@ -22,6 +22,9 @@ public:
     // Loads the library now, creates the hidapi holder and logs its version
     // banner. The holder lives until the process ends.
     DeviceFunctions();
+    // Deletes the keyboard and mouse bindings: the one that opened its device
+    // last closes it, which ends the mouse library's notify thread; the
+    // libraries stay loaded until the process ends.
     ~DeviceFunctions() override;
 
     // Packet writes: false without a call when the key names no device, when

@@ -1,15 +1,99 @@
 #pragma once
-// Binding of the 2.4 GHz wireless mouse library. The library is not part of
-// this build yet, so opening the mouse fails: the scan then classifies the
-// mouse's interface by its later rules, as it does when the library is missing.
+// Binding of the 2.4 GHz wireless mouse library (libQuarnel.so) and the
+// engine's calls into it: the profile block built from a MouseConfig (light
+// colour, light mode, DPI levels) and the key matrix.
+//
+// Locks: mouseLock guards the entries and is held by each operation from
+// building its record to the library's return, so no two calls enter the
+// library through this binding at once. The scan and the appliers use the one
+// binding of the main window's DeviceFunctions. mouseLock is taken inside an
+// applier run (after the apply lock) and never together with the device map
+// lock or the device access library's lock.
+//
+// An operation whose entry is missing makes no call, logs why and answers
+// false.
+#include "device_functions/device_library.h"
+#include "libs/mouse24g/mouse_config.h"
+
+#include <QMutex>
 #include <QObject>
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <cstdint>
 
 class ms_handler : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    static constexpr const char* kLibraryFileName = "libQuarnel.so";
+    static constexpr uint16_t kVendorId = 0x258A;
+    static constexpr uint16_t kProductId0 = 0x002E;
+    static constexpr uint16_t kProductId1 = 0x002F;
+    // The mouse's sensor, which picks the DPI conversion.
+    static constexpr int32_t kSensorCode = 0x3335;
+    // The key matrix the binding builds; the mouse takes its first 20 entries.
+    static constexpr int kKeyEntries = 132;
+    static constexpr int kMouseKeys = kKeyMatrixEntries;
 
-    // Binds the library, tells it the mouse's ids and sensor and opens the
-    // device with the main window's handle; true only when the library opened it.
+    explicit ms_handler(QObject* parent = nullptr) : QObject(parent) {}
+    // Closes the mouse and stops the library's notify thread (UnInitDevice)
+    // when this binding was the last to open it; the library stays loaded.
+    ~ms_handler() override;
+
+    // The record every write starts from.
+    static MouseConfig defaultMouseConfig();
+    // Colours the default record gives LED mode code i.
+    static int ledModeColourCount(int modeCode);
+    // The sensor's DPI code for a resolution, -1 when the sensor has none.
+    static int sensorDpiIndex(int32_t sensorCode, int dpi);
+    int sensorDpiIndex(int dpi) const { return sensorDpiIndex(sensorCode_, dpi); }
+
+    // Loads the library (once) and looks its entries up again; true when
+    // InitDevice, UnInitDevice, SetKeyMatrix and SetHardwareInfo are there.
+    bool loadMouseDll();
+    // loadMouseDll, then SetHardwareInfo(0x258A, 0x002E, 0x002F, sensor,
+    // null) and InitDevice(main window handle); true when InitDevice
+    // answered other than 0. Each call looks the mouse up anew.
     bool initMouse();
+
+    // One key of the matrix (type word and its key-function PacketText);
+    // the other entries go as 0. An empty value, or a key index the mouse
+    // does not have (0..19), sends nothing.
+    bool applyKeyMatrix(const QString& type, int keyIndex, const QString& value);
+    // The levels of a configuration's dpi element ("current", "count", and
+    // up to ten children with "x" and "y").
+    bool applyDpiConfig(pugi::xml_node dpi);
+    // One colour for every LED mode (bytes x, z, y) and the DPI levels
+    // (bytes z, x, y), with mode slot 0..9 active.
+    bool applyLightColor(int slot, uint8_t x, uint8_t y, uint8_t z);
+    // Mode slot 0..9 active, with that mode's parameter b.
+    bool applyLightMode(int slot, int b);
+
+private:
+    using SetDebugFn = void (*)(int);
+    using InitDeviceFn = int (*)(uintptr_t);
+    using UnInitDeviceFn = int (*)();
+    using SetKeyMatrixFn = int (*)(int32_t*, const uint8_t*);
+    using SetConfigFn = int (*)(const MouseConfig*);
+    using IsDeviceOnlineFn = int (*)(int*);
+    using GetPowerFn = int (*)(int*, int*);
+    using SetHardwareInfoFn = void (*)(uint16_t, uint16_t, uint16_t, uint32_t, const uint8_t*);
+
+    bool loadLocked();
+    // SetConfig of the record; true when the library wrote it.
+    bool writeConfig(const MouseConfig& config, const char* what);
+
+    const int32_t sensorCode_ = kSensorCode;
+    QMutex mouseLock;  // guards library_ and the entries
+    device_library library_;
+    SetDebugFn SetDebug = nullptr;
+    InitDeviceFn InitDevice = nullptr;
+    UnInitDeviceFn UnInitDevice = nullptr;
+    SetKeyMatrixFn SetKeyMatrix = nullptr;
+    SetConfigFn SetConfig = nullptr;
+    IsDeviceOnlineFn IsDeviceOnline = nullptr;
+    GetPowerFn GetPower = nullptr;
+    SetHardwareInfoFn SetHardwareInfo = nullptr;
+    void* GetFwVersion = nullptr;  // not exported by the library: stays null
 };

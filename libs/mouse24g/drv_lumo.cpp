@@ -319,14 +319,14 @@ bool CDrvLumo::SetProfile(const uint8_t* block, int profile, int length)
 
 bool CDrvLumo::SetMatrix(const int32_t* matrix)
 {
-    // 20 entries, then the end marker 0xA5 eight bytes behind them.
+    // 20 entries, then the end marker 0xA5 right behind them (report offset 88).
     uint8_t payload[96] = {};
     for (int i = 0; i < kKeyMatrixEntries; ++i) {
         const uint32_t entry = uint32_t(matrix[i]);
         for (int b = 0; b < 4; ++b)
             payload[4 * i + b] = uint8_t(entry >> (8 * b));
     }
-    payload[88] = 0xA5;
+    payload[4 * kKeyMatrixEntries] = 0xA5;
     Trace("SetMatrix[Pro%d]:", 1);
     DumpHex(payload, sizeof payload, 32);
     return SetData(kDataKeyMatrix, 0, kSizeKeyMatrix, payload, sizeof payload);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -77,6 +78,47 @@ const Fault* takeFault(State& s, Call call, int device, Fault* taken)
         }
     }
     return nullptr;
+}
+
+const char* callName(Call call)
+{
+    switch (call) {
+    case Call::SetFeature: return "setFeature";
+    case Call::GetFeature: return "getFeature";
+    case Call::WriteOutput: return "writeOutput";
+    case Call::ReadInput: return "readInput";
+    case Call::Open: return "open";
+    case Call::Any: break;
+    }
+    return "any";
+}
+
+// One record as a line of the journal that RAVELIN_HID_JOURNAL names, for
+// readers outside the process (the state lock is held, so lines never mix).
+void journal(const Record& record)
+{
+    const char* name = std::getenv(kJournalVariableName);
+    if (!name || !*name)
+        return;
+    std::string line = "{\"path\":\"";
+    for (char c : record.path) {
+        if (c == '"' || c == '\\')
+            line += '\\';
+        line += c;
+    }
+    line += "\",\"call\":\"";
+    line += callName(record.call);
+    line += "\",\"data\":\"";
+    static const char digits[] = "0123456789abcdef";
+    for (uint8_t byte : record.bytes) {
+        line += digits[byte >> 4];
+        line += digits[byte & 15];
+    }
+    line += "\",\"error\":" + std::to_string(record.error) + "}\n";
+    if (std::FILE* file = std::fopen(name, "a")) {
+        std::fputs(line.c_str(), file);
+        std::fclose(file);
+    }
 }
 
 void unplugLocked(State& s, int index)
@@ -215,6 +257,7 @@ private:
     void record(State& s, Call call, Bytes bytes, uint32_t error)
     {
         s.records.push_back({collection_.info.path, call, std::move(bytes), error});
+        journal(s.records.back());
     }
 
     const unsigned epoch_;

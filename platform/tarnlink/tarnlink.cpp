@@ -3,6 +3,7 @@
 #include "platform/tarnlink/tarnlink.h"
 #include "platform/tarnlink/tarnlink_sim.h"
 
+#include "platform/hid/hid_port.h"
 #include "platform/scenario.h"
 
 #include <algorithm>
@@ -365,6 +366,18 @@ void putText(unsigned char* at, int size, const QString& text)
         putLe16(entry + rvl::kEntryPathOffset + 2 * i, path.at(i).unicode());
 }
 
+// The HID interfaces the machine has, as the HID port layer lists them: the
+// scenario's "hid" devices when there is a scenario, else the hidraw nodes.
+// The program's own keyboard and mouse libraries drive some of them; the
+// device scan meets them here, as it meets every interface the library lists.
+[[maybe_unused]] std::vector<QString> hidInterfacePaths()
+{
+    std::vector<QString> paths;
+    for (const rvl::hid::InterfaceInfo& info : rvl::hid::enumerate())
+        paths.push_back(QString::fromStdString(info.path));
+    return paths;
+}
+
 // The entries the program resolves but never calls answer 0.
 int unusedEntry(const char* entry, const char16_t* rawPath)
 {
@@ -434,10 +447,22 @@ RVLSIM_EXPORT int TARNLINK_CALL dcDevices(unsigned char* table, unsigned char* f
     recordLocked(Line("dcDevices").data(filter, filter ? rvl::kUsageFilterSize : 0));
     if (failsLocked("dcDevices") || !table)
         return 0;
-    const int count = std::min(int(devices.size()), rvl::kDeviceTableEntries);
+    std::vector<SimDevice> listed = devices;
+    for (const QString& path : hidInterfacePaths()) {
+        if (listed.size() >= size_t(rvl::kDeviceTableEntries))
+            break;
+        if (std::none_of(listed.begin(), listed.end(), [&](const SimDevice& d) {
+                return d.description.path.compare(path, Qt::CaseInsensitive) == 0;
+            })) {
+            SimDevice interface;
+            interface.description.path = path;
+            listed.push_back(interface);
+        }
+    }
+    const int count = std::min(int(listed.size()), rvl::kDeviceTableEntries);
     putLe16(table, count);
     for (int i = 0; i < count; ++i)
-        fillEntry(table + rvl::kDeviceTableHeaderSize + i * rvl::kDeviceTableEntrySize, devices[i]);
+        fillEntry(table + rvl::kDeviceTableHeaderSize + i * rvl::kDeviceTableEntrySize, listed[size_t(i)]);
     return count;
 }
 #endif

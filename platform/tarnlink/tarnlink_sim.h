@@ -3,9 +3,11 @@
 // devices of the scenario file named by RAVELIN_DEVICES (platform/scenario.h).
 //
 // What the simulated devices do:
-// - dcDevices fills the device table with one entry per scenario device (at
-//   most 127), in file order; a device in its boot loader is listed under its
-//   boot-loader path instead.
+// - dcDevices fills the device table with one entry per scenario device, in
+//   file order, then one per HID interface of the HID port layer that no
+//   scenario device names (the scenario's "hid" devices, or the machine's
+//   hidraw interfaces without a scenario), with its path only; at most 127. A
+//   device in its boot loader is listed under its boot-loader path instead.
 // - Property writes (dcWriteProperty, dcWritePropertyForVDR, dcWriteStartTr,
 //   dcWriteHFDData) answer 1 for a known device path and store the written
 //   bytes per (device, index); other paths answer 0.

@@ -1,9 +1,9 @@
 // The demo's keyboards and mice of the other families as a user configures
 // them in the real program, through the page's own controls: a VDR
-// keyboard's lighting, a PZO mouse's button in its second profile, keys of
-// the 0C45:8075 keyboard and its macro memory. The device library's journal
-// shows what each reached, the page shows a change confirmed where the
-// device answers and sent where it cannot. Then the screen of a keyboard
+// keyboard's lighting mode and key colours, a PZO mouse's button in its
+// second profile, keys of the 0C45:8075 keyboard and its macro memory. The
+// device library's journal shows what each reached, the page shows a change
+// confirmed where the device answers and sent where it cannot. Then the screen of a keyboard
 // that has one: a picture picked through the program's dialog, shown, and
 // refused plainly when there is no image converter; and the machine's
 // figures.
@@ -99,7 +99,7 @@ TEST_F(ProgramFamiliesPageTest, EachFamilyIsConfiguredThroughThePage)
     ASSERT_FALSE(scenario_.isEmpty()) << "the demo scenario is not there";
     DevToolsClient page;
     ASSERT_TRUE(startAndConnect(page));
-    ASSERT_EQ(waitInPage(page, "document.querySelectorAll('.device-item').length === 6 && "
+    ASSERT_EQ(waitInPage(page, "document.querySelectorAll('.device-item').length === 8 && "
                                "document.querySelectorAll('.device-note').length + ' not configurable'",
                          "document.getElementById('device-list').textContent", 40000),
               "0 not configurable");
@@ -109,6 +109,18 @@ TEST_F(ProgramFamiliesPageTest, EachFamilyIsConfiguredThroughThePage)
     act(page, "document.getElementById('light-mode-2').click();");
     EXPECT_EQ(stateOnce(page, "light-mode-state", "sent"), "Sent (the device does not answer)");
     EXPECT_EQ(writes("dcWritePropertyForVDR", kVdr, 160), QStringList{"02"});
+    // Its key colours go as the colour table of mode 100, which it echoes.
+    ASSERT_TRUE(openTab(page, "VDR-ZKC-V1.1.0", "V647s", "key-colours"));
+    act(page, R"(
+        document.getElementById('colour-key-2').click();
+        document.getElementById('key-colour').value = '#00ff80';
+        document.getElementById('key-colour-apply').click();)");
+    expectConfirmed(page, "key-colours-state");
+    EXPECT_EQ(writes("dcWritePropertyForVDR", kVdr, 160), (QStringList{"02", "64"}));
+    const QStringList table = writes("dcWritePropertyForVDR", kVdr, 100);
+    ASSERT_EQ(table.size(), 1);
+    EXPECT_EQ(table[0].size(), 2 * 440);
+    EXPECT_TRUE(table[0].startsWith("29ff0000" "3a00ff80")) << "Esc red, F1 the new colour: " << table[0].toStdString();
 
     // PZO: the middle click on button 2 of profile 2, property 12 + 6; the
     // mouse never answers.

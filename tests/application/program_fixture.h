@@ -1,7 +1,8 @@
 #pragma once
 // The real program on a scenario of the test's, headless, with the browser's
 // debugging port open: starting it, finding its start page, reading the
-// simulated device library's journal. Each end-to-end test file builds on it.
+// simulated device library's and HID backend's journals. Each end-to-end test
+// file builds on it.
 #include "devtools_client.h"
 #include "program_environment.h"
 #include "qt_print.h"
@@ -65,6 +66,7 @@ protected:
         env_ = programEnvironment(dir_.path());
         env_.insert("RAVELIN_DEVICES", dir_.filePath("devices.json"));
         env_.insert("RAVELIN_TARNLINK_JOURNAL", dir_.filePath("journal.jsonl"));
+        env_.insert("RAVELIN_HID_JOURNAL", dir_.filePath("hid-journal.jsonl"));
         env_.remove("DISPLAY");
         env_.remove("WAYLAND_DISPLAY");
     }
@@ -233,9 +235,23 @@ protected:
                              QDeadlineTimer(timeoutMs)).toString();
     }
 
-    QString journal() const
+    // The answer of a page command without members, "failure <code> <text>"
+    // for a failure.
+    static QString pageCommand(DevToolsClient& page, const QString& funcName)
     {
-        QFile file(dir_.filePath("journal.jsonl"));
+        return page.evaluate(QString(R"(new Promise(function (resolve) {
+                ClientRequest({request: JSON.stringify({FuncName: %1}), onSuccess: resolve,
+                               onFailure: function (code, text) { resolve('failure ' + code + ' ' + text); }});
+            }))").arg(jsText(funcName)), QDeadlineTimer(30000)).toString();
+    }
+
+    QString journal() const { return readFile("journal.jsonl"); }
+    // The simulated HID backend's records, one JSON line each
+    // (platform/hid/hid_simulator.h).
+    QString hidJournal() const { return readFile("hid-journal.jsonl"); }
+    QString readFile(const char* name) const
+    {
+        QFile file(dir_.filePath(name));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 

@@ -174,8 +174,8 @@ TEST_F(ProgramKeyboardsMiceTest, PageConfiguresEachFamilyThroughTheDeviceLibrary
     const QJsonObject result = QJsonDocument::fromJson(outcome.toUtf8()).object();
     ASSERT_FALSE(result.isEmpty()) << outcome.toStdString();
     EXPECT_EQ(result.value("list").toArray(),
-              (QJsonArray{"0c458075", "PZO-ZMC-V1.2.0", "QWT-GKC-V1.1.1", "QWT-GMC-V1.1.0", "VDR-ZKC-V1.1.0",
-                          "WFA-DKC-V1.1.0"}));
+              (QJsonArray{"05AC024F", "0c458075", "258A002E", "PZO-ZMC-V1.2.0", "QWT-GKC-V1.1.1", "QWT-GMC-V1.1.0",
+                          "VDR-ZKC-V1.1.0", "WFA-DKC-V1.1.0"}));
     // The keyboards answer once each, the mouse not at all (the page may
     // have asked its own devices for answers of theirs meanwhile).
     const QVariantList answers = result.value("answers").toArray().toVariantList();

@@ -22,10 +22,7 @@ TEST_F(ProgramRunTest, PageListsDevicesChangesLightingAndSecondInstanceHandsOver
     ASSERT_TRUE(startAndConnect(page));
 
     // The device list: the scenario's records under their keys, in key order.
-    const QString list = page.evaluate(R"(new Promise(function (resolve) {
-            ClientRequest({request: JSON.stringify({FuncName: 'GetDevicesList'}), onSuccess: resolve,
-                           onFailure: function (code, text) { resolve('failure ' + code + ' ' + text); }});
-        }))", QDeadlineTimer(30000)).toString();
+    const QString list = pageCommand(page, "GetDevicesList");
     EXPECT_EQ(list,
               QString(R"([{"DevicePath":"\\\\?\\hid#vid_0c45&pid_8075&mi_00#k1","Version":"0c458075"},)"
                       R"({"Battery":"100","BluetoothVersion":"","ConnectStatus":"1",)"
@@ -38,6 +35,9 @@ TEST_F(ProgramRunTest, PageListsDevicesChangesLightingAndSecondInstanceHandsOver
     // A lighting change made in the page for a property device: written
     // through the device library, then echoed to the page's "OnNotifySaveXml"
     // function, which confirms it next to the control.
+    const QString keyboard = "document.querySelector('.device-item[data-key=\"QWT-GKC-V1.1.1\"]')";
+    ASSERT_EQ(waitInPage(page, "!!" + keyboard, "document.getElementById('device-list').textContent", 30000), "true");
+    page.evaluate(keyboard + ".click(); 'chosen'", QDeadlineTimer(10000));
     const QString chosen = waitInPage(page, "document.getElementById('device-name').textContent === 'TM452P'"
                                             " && !!document.getElementById('light-LightRGB')",
                                       "document.getElementById('panel').textContent", 30000);

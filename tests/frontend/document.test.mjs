@@ -56,6 +56,34 @@ describe('a template read', () => {
         assert.ok(!buttons.some((b) => b.name.startsWith('命令')));
     });
 
+    test('RGB keyboard: key layout, colours of single keys by lighting position', () => {
+        const doc = open('XJTX3641');
+        assert.equal(doc.kind, 'keyboard');
+        assert.equal(doc.deviceKey, '05ac024f');
+        assert.equal(doc.buttons().length, 104);
+        const colours = doc.keyColours();
+        assert.equal(colours.length, 104);
+        assert.deepEqual(colours.slice(0, 2), [{rc: 0, name: 'ESC', rgb: 'ff0000', row: 0, col: 0},
+            {rc: 2, name: 'F1', rgb: 'ff0000', row: 0, col: 2}]);
+        assert.ok(colours.every((k) => k.row !== null), 'every coloured key has its place');
+        assert.deepEqual(open('T456').keyColours(), []);
+    });
+
+    test('wireless mouse: DPI levels, no report rate to change', () => {
+        const doc = open('BX636PN');
+        assert.equal(doc.deviceKey, '258A002E');
+        assert.equal(doc.dpi().count, 4);
+        assert.equal(doc.reportRate(), 0);
+        assert.deepEqual(doc.buttons().map((b) => b.assignment.type), ['MOUSE', 'MOUSE', 'MOUSE', 'MOUSE', 'MOUSE', 'MOUSE']);
+    });
+
+    test('lighting list: six entries', () => {
+        const entries = open('XJSync').syncEntries();
+        assert.deepEqual(entries.map((e) => e.version), ['258A002E', '05AC024F', '', 'OMBREL', '', '']);
+        assert.deepEqual(entries[1], {version: '05AC024F', name: 'QarvenDaskor无线机械键盘TX3641', model: 'XJTX3641', sync: 1,
+            rgb: 'ff0000'});
+    });
+
     test('no configuration document', () => {
         for (const text of ['', 'text', '<Driver/>', '<configuration><key></configuration>',
             '<configuration/><configuration/>', '<configuration a="1" a="2"/>', '<configuration>&bogus;</configuration>'])
@@ -77,12 +105,33 @@ describe('a change marks only its own elements', () => {
             marks: ['configuration/lightLeft/mode[Default]=set', 'configuration/lightLeft/mode[Default]/key[LightSpeed]=set'],
             values: {'configuration/lightLeft/mode[Default]/key[LightSpeed]': {value: '1'}}},
         {name: 'DPI level value makes it the active level', template: 'T456',
-            change: (d) => d.setDpiLevel(2, {x: 3200, sync: true}), marks: ['configuration/dpi=set'],
+            change: (d) => d.setDpiLevel(2, {x: 3200, sync: true}), marks: ['configuration/dpi=set', 'configuration/dpi/key[Dpi2]=set'],
             values: {'configuration/dpi': {current: '2'}, 'configuration/dpi/key[Dpi2]': {x: '3200', y: '3200', sync: '1'},
                 'configuration/dpi/key[Dpi1]': {x: '2000'}}},
         {name: 'DPI level with its own vertical value', template: 'T456',
-            change: (d) => d.setDpiLevel(1, {x: 800, y: 1600, sync: false}), marks: ['configuration/dpi=set'],
+            change: (d) => d.setDpiLevel(1, {x: 800, y: 1600, sync: false}), marks: ['configuration/dpi=set', 'configuration/dpi/key[Dpi1]=set'],
             values: {'configuration/dpi/key[Dpi1]': {x: '800', y: '1600', sync: '0'}}},
+        {name: 'wireless mouse DPI level in its steps of 100', template: 'BX636PN',
+            change: (d) => d.setDpiLevel(1, {x: 800, sync: true}, {step: 100}),
+            marks: ['configuration/dpi=set', 'configuration/dpi/key[Dpi1]=set'],
+            values: {'configuration/dpi': {current: '1', count: '4'}, 'configuration/dpi/key[Dpi1]': {x: '800', y: '800'}}},
+        {name: 'RGB keyboard effect beyond the property devices\' scale', template: 'XJTX3641',
+            change: (d) => d.setLight('light', 'LightMode', 17, {modes: {min: 0, max: 19}}),
+            marks: ['configuration/light/mode[Default]=set', 'configuration/light/mode[Default]/key[LightMode]=set'],
+            values: {'configuration/light/mode[Default]/key[LightMode]': {value: '17'}}},
+        {name: 'colours of single keys carry every key', template: 'XJTX3641',
+            change: (d) => d.setKeyColours([3, 88], '#112233'),
+            marks: ['configuration/light/mode[LightUp]=set'],
+            values: {'configuration/light/mode[LightUp]/key[F2]': {rc: '3', rgb: '112233'},
+                'configuration/light/mode[LightUp]/key[V]': {rc: '88', rgb: '112233'},
+                'configuration/light/mode[LightUp]/key[ESC]': {rc: '0', rgb: 'ff0000'}}},
+        {name: 'lighting list: the whole list, no marks', template: 'XJSync',
+            change: (d) => d.setSync([{version: '258a002e', sync: 2, rgb: '#00FF80'}, {version: '05AC024F', sync: 0, rgb: 'ff0000'}]),
+            marks: [],
+            values: {'configuration/key[UsbId]': {value: 'sync'},
+                'configuration/devices/device[Qarven双模游戏鼠标RQ215]': {version: '258A002E', sync: '2', rgb: '00ff80'},
+                'configuration/devices/device[QarvenDaskor无线机械键盘TX3641]': {sync: '0'},
+                'configuration/devices/device[QarvenTESSALY游戏笔记本]': {version: 'OMBREL', sync: '1'}}},
         {name: 'report rate', template: 'T456', change: (d) => d.setReportRate(500),
             marks: ['configuration/parameters/key[Reportrate]=set'],
             values: {'configuration/parameters/key[Reportrate]': {value: '500'}}},
@@ -165,6 +214,16 @@ describe('a change the device cannot take is refused', () => {
         ['a macro delay above 16 bits', 'T456', (d) => d.assign('Button0', {kind: 'macro', macro: {events: [{type: 'delay', ms: 70000}]}, repeat: 1, delay: 0}, table), /0 to 65535/],
         ['a macro played no times', 'T456', (d) => d.assign('Button0', {kind: 'macro', macro: copyMacro, repeat: 0, delay: 0}, table), /repeat count/],
         ['a button the template lacks', 'T456', (d) => d.switchOff('Button6'), /no button Button6/],
+        ['an effect beyond the device\'s', 'XJTX3641', (d) => d.setLight('light', 'LightMode', 20, {modes: {min: 0, max: 19}}), /0 to 19/],
+        ['a mouse resolution between its steps', 'BX636PN', (d) => d.setDpiLevel(0, {x: 850, sync: true}, {step: 100}), /steps of 100/],
+        ['a key colour at a position no key has', 'XJTX3641', (d) => d.setKeyColours([1, 3], 'ff0000'), /no key at lighting position 1/],
+        ['key colours of no keys', 'XJTX3641', (d) => d.setKeyColours([], 'ff0000'), /choose the keys/],
+        ['a key colour that is no colour', 'XJTX3641', (d) => d.setKeyColours([3], 'red'), /not a colour/],
+        ['key colours of a template without them', 'XJSync', (d) => d.setKeyColours([3], 'ff0000'), /no colours of single keys/],
+        ['a list effect beyond 19', 'XJSync', (d) => d.setSync([{version: '05AC024F', sync: 20, rgb: 'ff0000'}]), /0 to 19/],
+        ['a device the list lacks', 'XJSync', (d) => d.setSync([{version: '1234ABCD', sync: 1, rgb: 'ff0000'}]), /no device 1234ABCD/],
+        ['a list colour that is no colour', 'XJSync', (d) => d.setSync([{version: '258A002E', sync: 1, rgb: '#12345'}]), /not a colour/],
+        ['a lighting list of a device template', 'BX636PN', (d) => d.setSync([]), /no lighting list/],
     ];
     for (const [name, template, change, message] of rows) {
         test(name, () => {
@@ -222,8 +281,8 @@ describe('a profile taken over', () => {
         const requests = doc.adopt(profile());
         assert.deepEqual(requests.map((r) => [r.label, marks(r.text)]), [
             ['lighting colour', ['configuration/light/mode[Default]=set', 'configuration/light/mode[Default]/key[LightRGB]=set']],
-            ['DPI level 3', ['configuration/dpi=set']],
-            ['DPI level 2, active', ['configuration/dpi=set']],
+            ['DPI level 3', ['configuration/dpi=set', 'configuration/dpi/key[Dpi2]=set']],
+            ['DPI level 2, active', ['configuration/dpi=set', 'configuration/dpi/key[Dpi1]=set']],
             ['report rate', ['configuration/parameters/key[Reportrate]=set']],
             ['button 4', ['configuration/key[Button3]=set']],
             ['button 6', ['configuration/key[Button5]=delete']],
@@ -250,6 +309,17 @@ describe('a profile taken over', () => {
         const before = doc.toText();
         assert.throws(() => doc.adopt(other), (e) => e instanceof DocumentError && /0 to 4/.test(e.message));
         assert.equal(doc.toText(), before);
+    });
+
+    test('a device\'s own effects and resolution steps count', () => {
+        const keyboard = open('XJTX3641');
+        keyboard.setLight('light', 'LightMode', 17, {modes: {min: 0, max: 19}});
+        assert.throws(() => open('XJTX3641').adopt(keyboard), /0 to 9/);
+        assert.deepEqual(open('XJTX3641').adopt(keyboard, {modes: {min: 0, max: 19}}).map((r) => r.label),
+            ['lighting effect']);
+        const mouse = open('BX636PN');
+        mouse.root.child('dpi').child('key', 'Dpi1').set('x', '850').set('y', '850');
+        assert.throws(() => open('BX636PN').adopt(mouse, {step: 100}), /steps of 100/);
     });
 });
 

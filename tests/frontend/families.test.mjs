@@ -26,6 +26,19 @@ describe('VDR keyboard', () => {
         assert.deepEqual(marks(request), ['configuration/light/mode[RGB]=set']);
         assert.throws(() => doc.setLightMode(7), /no lighting mode 7/);
     });
+
+    test('key colours go as the colour table of mode 100, every key with its colour', () => {
+        const doc = open('V647s');
+        const request = doc.setKeyColours([2, 0], '#00FF80', {modeNumber: 100});
+        assert.deepEqual(marks(request), ['configuration/light/mode[LightUp]=set']);
+        const mode = find(request, 'configuration/light/mode[LightUp]');
+        assert.equal(mode.get('index'), '100');
+        assert.deepEqual(mode.elements().slice(0, 3).map((k) => [k.get('name'), k.get('rgb')]),
+            [['ESC', '00ff80'], ['F1', '00ff80'], ['F2', 'ff0000']]);
+        assert.equal(mode.elements().length, 104);
+        assert.equal(doc.lightModeShown(), 100, 'the keyboard shows the colour table');
+        assert.equal(find(doc.toText(), 'configuration/light/mode[LightUp]').get('index'), '1', 'the template keeps its mode');
+    });
 });
 
 describe('PZO mouse', () => {
@@ -85,6 +98,17 @@ describe('0C45:8075 keyboard', () => {
         for (const [name, assignment, message] of rows)
             assert.throws(() => open('Orbin').assign('Button9', assignment, d4, matrix), message, name);
         assert.ok(matrixKeys(d4).includes('Num +') && !matrixKeys(d4).some((k) => ['Ctrl', 'Shift', 'Alt', 'Win'].includes(k)));
+    });
+
+    test('key colours by lighting position, every key with its colour', () => {
+        const doc = open('Orbin');
+        assert.deepEqual(doc.keyColours()[1], {rc: 2, name: 'F1', rgb: 'ff0000', row: 0, col: 2});
+        const request = doc.setKeyColours([2], '#123456');
+        assert.deepEqual(marks(request), ['configuration/light/mode[LightUp]=set']);
+        const sent = find(request, 'configuration/light/mode[LightUp]');
+        assert.equal(sent.get('index'), '1', 'the template\'s mode');
+        assert.equal(sent.elements().length, 104);
+        assert.deepEqual(sent.elements().slice(0, 2).map((k) => [k.get('rc'), k.get('rgb')]), [['0', 'ff0000'], ['2', '123456']]);
     });
 
     test('its answer is the request without its set, reset and delete marks', () => {

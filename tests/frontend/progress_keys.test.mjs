@@ -126,6 +126,19 @@ describe('key tables', () => {
         assert.ok(table.hasKey('LCTRL') && table.hasKey('Num 0') && !table.hasKey('KANA'));
     });
 
+    test('an engine that reads vkCode takes the functions that column holds', () => {
+        const table = KeyTable.parse(drive('D4.0'), 'vkCode');
+        const tasks = table.functions().map((f) => f.task);
+        assert.deepEqual(table.functions().slice(0, 2), [{task: '单击左键()', group: 'mouse'}, {task: '单击右键()', group: 'mouse'}]);
+        assert.ok(tasks.includes('播放/暂停'));
+        assert.equal(table.functionType('播放/暂停'), 'MEDIA');
+        // Functions with a code but no vkCode are nothing to this engine.
+        for (const task of ['DPI循环', '计算器', 'SwitchLight', 'A'])
+            assert.ok(!tasks.includes(task), task);
+        assert.ok(!KeyTable.parse(drive('D4.0')).functions().some((f) => f.task === '播放/暂停'),
+            'the Code column holds no media row of D4.0');
+    });
+
     test('a key event is the key of its virtual-key code, the event code telling twins apart', () => {
         const codes = KeyCodeList.parse(drive('Define'));
         const rows = [

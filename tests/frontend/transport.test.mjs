@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {ChangeTracker, DONE, NO_ANSWER, NOT_SENT, PENDING} from '../../frontend/Halvard/js/changes.js';
+import {ChangeTracker, DONE, NO_ANSWER, NOT_SENT, PENDING, SENT} from '../../frontend/Halvard/js/changes.js';
 import {ConfigDocument} from '../../frontend/Halvard/js/document.js';
 import {RequestError, createTransport} from '../../frontend/Halvard/js/transport.js';
 import {drive} from './fixtures.mjs';
@@ -122,6 +122,17 @@ describe('changes', () => {
         const again = tracker.send({label: 'again', deviceKey: doc.deviceKey, text});
         echo(text);
         assert.deepEqual([dropped.state, again.state], [NO_ANSWER, DONE]);
+    });
+
+    test('a change for an engine that never answers ends as sent, and no answer changes that', () => {
+        const {api, timers, tracker, doc, echo} = setup();
+        const text = doc.setReportRate(500);
+        const states = [];
+        tracker.send({label: 'rate', deviceKey: doc.deviceKey, text, confirm: 'none'}).watch((c) => states.push(c.state));
+        assert.equal(api.sent().length, 1);
+        echo(text);
+        timers.advance(10000);
+        assert.deepEqual(states, [SENT]);
     });
 
     test('outside the program nothing is sent', () => {

@@ -213,7 +213,8 @@ async function renderPanel() {
     let table;
     let codes;
     try {
-        [table, codes] = await Promise.all([source.keyTable(device.keyTable), source.keyCodeList()]);
+        [table, codes] = await Promise.all([source.keyTable(device.keyTable, device.traits.functionCode),
+            source.keyCodeList()]);
     } catch (e) {
         show(h('section', {class: 'device-panel'}, head, h('p', {class: 'hint'}, `The key tables cannot be read: ${e.message}`)));
         return;
@@ -242,9 +243,14 @@ async function renderPanel() {
     const readButton = h('button', {type: 'button', id: 'device-read'}, 'Read from the device');
     const resetButton = h('button', {type: 'button', id: 'device-reset'}, 'Reset to factory settings');
     const resetState = h('span', {class: 'change-state', id: 'device-reset-state', role: 'status', 'aria-live': 'polite'});
-    // Only the property devices read anything back.
+    // Only the property devices read anything back; a device whose engine
+    // never answers shows what was sent.
     const actions = h('div', {class: 'actions device-actions'}, device.traits.readBack ? readButton : null,
-        resetButton, resetState, profileActions(device, ctx));
+        device.traits.reset ? [resetButton, resetState] : null,
+        device.traits.confirms === 'none'
+            ? h('p', {class: 'hint', id: 'device-no-answers'}, 'This device takes changes without answering: the page shows what was sent.')
+            : null,
+        profileActions(device, ctx));
     head.append(actions);
 
     const readBack = () => {
@@ -339,7 +345,7 @@ function profileActions(device, ctx) {
             try {
                 let doc;
                 ({name, doc} = readProfile(text, device.model));
-                requests = ctx.doc.adopt(doc);
+                requests = ctx.doc.adopt(doc, {modes: device.traits.lightModes, step: device.traits.dpiStep});
             } catch (e) {
                 if (!(e instanceof ProfileError || e instanceof DocumentError))
                     throw e;
@@ -405,7 +411,7 @@ function showPanel(title, element, dispose) {
 
 for (const p of PANELS) {
     document.getElementById('panels').append(h('button', {type: 'button', id: `panel-${p.id}`,
-        onclick: () => p.open({transport, notices, devices: () => devices, show: showPanel})}, p.title));
+        onclick: () => p.open({transport, notices, tracker, devices: () => devices, show: showPanel})}, p.title));
 }
 document.getElementById('refresh').addEventListener('click', () => refresh());
 sessions.onOutsideChange((key) => {

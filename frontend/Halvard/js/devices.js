@@ -36,11 +36,13 @@ export class DeviceSource {
         return this.files.get(name);
     }
 
-    async keyTable(version) {
+    // The table as a family's engine reads it: functionCode names the column
+    // of a function's code ("Code" or "vkCode").
+    async keyTable(version, functionCode = 'Code') {
         const text = await this.file(version);
         if (!text)
             throw new Error(`the program has no key table ${version}`);
-        return KeyTable.parse(text);
+        return KeyTable.parse(text, functionCode);
     }
 
     async keyCodeList() {

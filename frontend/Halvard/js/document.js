@@ -26,6 +26,10 @@ export const LIGHT_SCALES = {
 // The light values the engine reads back for a "get" of the light mode.
 const LIGHT_READ_BACK = ['LightMode', 'LightBrightness', 'LightSpeed', 'LightDirection'];
 
+// The highest effect number of the lighting list: the devices' own effects
+// (the keyboard's go up to 19).
+export const SYNC_MAX_EFFECT = 19;
+
 // Report rates the engine has a code for and reads back.
 export const REPORT_RATES = [125, 250, 500, 1000];
 // Resolutions go to the device in steps of 50 counts per inch.
@@ -253,14 +257,15 @@ export class ConfigDocument {
     }
 
     // Sets one light key of a zone; the request marks the zone's "Default"
-    // mode and that key.
-    setLight(zone, name, value) {
+    // mode and that key. modes: the effect numbers the device takes, when
+    // they are not LIGHT_SCALES.LightMode's.
+    setLight(zone, name, value, {modes} = {}) {
         if (!LIGHT_KEYS[zone] || !LIGHT_KEYS[zone].includes(name))
             throw new DocumentError(`no light setting ${name} in ${zone}`);
         const key = this.lightMode(this.root, zone) && this.lightMode(this.root, zone).child('key', name);
         if (!key)
             throw new DocumentError(`the template has no ${name} in ${zone}`);
-        const scale = LIGHT_SCALES[name];
+        const scale = name === 'LightMode' && modes ? modes : LIGHT_SCALES[name];
         const text = name === 'LightRGB' ? colourText(value) : String(integerIn(value, scale.min, scale.max, name));
         key.set('value', text);
         return this.request((copy) => {
@@ -304,22 +309,29 @@ export class ConfigDocument {
     // Makes a level the active one with the given resolution: the engine
     // writes the active level, then that level's resolution, so a level's
     // value is set by making it the active level. y is ignored when sync.
-    setDpiLevel(level, {x, y, sync}) {
+    // The request marks the dpi element and the level: engines look for one
+    // or the other (the wireless mouse's writes every level it is sent).
+    // step: the resolutions the device tells apart.
+    setDpiLevel(level, {x, y, sync}, {step} = {}) {
         const dpi = this.root.child('dpi');
         const key = dpi && dpi.child('key', `Dpi${level}`);
         if (!key)
             throw new DocumentError(`the template has no DPI level ${level}`);
+        const grain = step || DPI_STEP;
         const check = (v, axis) => {
             const n = integerIn(v, DPI_MIN, DPI_MAX, `the ${axis} resolution`);
-            if (n % DPI_STEP)
-                throw new DocumentError(`resolutions go in steps of ${DPI_STEP}, not ${n}`);
+            if (n % grain)
+                throw new DocumentError(`resolutions go in steps of ${grain}, not ${n}`);
             return n;
         };
         const nx = check(x, 'horizontal');
         const ny = sync ? nx : check(y, 'vertical');
         dpi.set('current', String(level));
         key.set('x', String(nx)).set('y', String(ny)).set('sync', sync ? '1' : '0');
-        return this.request((copy) => copy.child('dpi').set('action', 'set'));
+        return this.request((copy) => {
+            copy.child('dpi').set('action', 'set');
+            copy.child('dpi').child('key', `Dpi${level}`).set('action', 'set');
+        });
     }
 
     parameter(root, name) {
@@ -433,6 +445,88 @@ export class ConfigDocument {
         return this.request((copy) => this.button(copy, name).set('action', 'delete'));
     }
 
+    // ---- per-key colours
+
+    perKeyMode(root) {
+        const light = root.child('light');
+        return light ? light.child('mode', 'LightUp') : null;
+    }
+
+    // [{rc, name, rgb, row, col}]: the keys the template gives a colour of
+    // their own, by their lighting position (rc), with the row and column of
+    // the key of that position (null when no key has it).
+    keyColours() {
+        const mode = this.perKeyMode(this.root);
+        if (!mode)
+            return [];
+        const places = new Map(this.buttonElements(this.root).filter((k) => isNumberText(k.get('rc')))
+            .map((k) => [k.get('rc'), {row: parseInt(k.get('r'), 10), col: parseInt(k.get('c'), 10)}]));
+        return mode.elements().filter((k) => isNumberText(k.get('rc'))).map((k) => {
+            const place = places.get(k.get('rc'));
+            return {rc: Number(k.get('rc')), name: k.get('name'), rgb: k.get('rgb'),
+                row: place && !Number.isNaN(place.row) ? place.row : null,
+                col: place && !Number.isNaN(place.col) ? place.col : null};
+        });
+    }
+
+    // Gives the keys at these positions one colour. The request marks the
+    // per-key mode and carries every key's colour: the engine sets the keys
+    // a request lists and darkens the others. modeNumber: the number the
+    // request gives the per-key mode, for a device that takes colour tables
+    // only from a mode of its own (the VDR keyboards'); the main zone then
+    // shows that mode.
+    setKeyColours(positions, colour, {modeNumber = null} = {}) {
+        const mode = this.perKeyMode(this.root);
+        if (!mode)
+            throw new DocumentError('the template has no colours of single keys');
+        const rgb = colourText(colour);
+        const keys = positions.map((rc) => {
+            const key = mode.elements().find((k) => k.get('rc') === String(rc));
+            if (!key)
+                throw new DocumentError(`no key at lighting position ${rc}`);
+            return key;
+        });
+        if (!keys.length)
+            throw new DocumentError('choose the keys first');
+        for (const key of keys)
+            key.set('rgb', rgb);
+        if (modeNumber !== null)
+            this.root.child('light').set('value', String(modeNumber));
+        return this.request((copy) => {
+            const marked = this.perKeyMode(copy).set('action', 'set');
+            if (modeNumber !== null)
+                marked.set('index', String(modeNumber));
+        });
+    }
+
+    // ---- lighting for several devices (the "sync" list)
+
+    // [{version, name, model, sync, rgb}] of the list's devices; sync 0 leaves
+    // a device as it is, 1 gives it one colour, above 1 is an effect.
+    syncEntries() {
+        const devices = this.root.child('devices');
+        return devices ? devices.elements('device').map((d) => ({version: d.get('version'), name: d.get('name'),
+            model: d.get('model'), sync: parseInt(d.get('sync'), 10) || 0, rgb: d.get('rgb')})) : [];
+    }
+
+    // Sets sync and colour of the entries of these versions (the device keys
+    // the list names them by); the request is the whole list.
+    setSync(settings) {
+        const devices = this.root.child('devices');
+        if (!devices)
+            throw new DocumentError('the template is no lighting list');
+        for (const {version, sync, rgb} of settings) {
+            const entries = devices.elements('device').filter((d) => d.get('version').toUpperCase() === String(version).toUpperCase());
+            if (!entries.length)
+                throw new DocumentError(`the list has no device ${version}`);
+            const n = integerIn(sync, 0, SYNC_MAX_EFFECT, 'the effect');
+            const hex = colourText(rgb);
+            for (const e of entries)
+                e.set('sync', String(n)).set('rgb', hex);
+        }
+        return this.request(() => {});
+    }
+
     // ---- a whole configuration
 
     // Takes the settings of another copy of this template (a profile's) into
@@ -440,8 +534,10 @@ export class ConfigDocument {
     // differs, as the single changes send them (each light value, each DPI
     // level with the profile's active level last, the report rate, each
     // button). Throws DocumentError, leaving the working copy as it was,
-    // when the other copy holds a value the device cannot take.
-    adopt(other) {
+    // when the other copy holds a value the device cannot take. modes and
+    // step: the device's effect numbers and resolution steps, as setLight and
+    // setDpiLevel take them.
+    adopt(other, {modes, step} = {}) {
         const copy = this.clone();
         const requests = [];
         const add = (label, text) => requests.push({label, text});
@@ -449,7 +545,7 @@ export class ConfigDocument {
             const mine = copy.lightZones().find((z) => z.zone === zone);
             for (const [name, {value}] of Object.entries(keys)) {
                 if (mine && mine.keys[name] && mine.keys[name].value !== value)
-                    add(`${ZONE_WORDS[zone]} ${LIGHT_WORDS[name]}`, copy.setLight(zone, name, value));
+                    add(`${ZONE_WORDS[zone]} ${LIGHT_WORDS[name]}`, copy.setLight(zone, name, value, {modes}));
             }
         }
         const dpi = other.dpi();
@@ -458,9 +554,9 @@ export class ConfigDocument {
             const same = (a, b) => a.x === b.x && a.sync === b.sync && (a.sync || a.y === b.y);
             const differ = dpi.levels.filter((l) => !same(l, myDpi.levels[l.level]));
             for (const l of differ.filter((d) => d.level !== dpi.current))
-                add(`DPI level ${l.level + 1}`, copy.setDpiLevel(l.level, l));
+                add(`DPI level ${l.level + 1}`, copy.setDpiLevel(l.level, l, {step}));
             if (differ.length || myDpi.current !== dpi.current)
-                add(`DPI level ${dpi.current + 1}, active`, copy.setDpiLevel(dpi.current, dpi.levels[dpi.current]));
+                add(`DPI level ${dpi.current + 1}, active`, copy.setDpiLevel(dpi.current, dpi.levels[dpi.current], {step}));
         }
         if (other.reportRate() && copy.reportRate() && other.reportRate() !== copy.reportRate())
             add('report rate', copy.setReportRate(other.reportRate()));

@@ -9,11 +9,15 @@ function items(code) {
 }
 
 export class KeyTable {
-    constructor(root) {
+    // functionCode: the column the engine reads a function's code from. The
+    // "Code" column holds four-item functions; a "vkCode" column holds a
+    // media key's four items or a mouse button's one hexadecimal entry.
+    constructor(root, functionCode = 'Code') {
         if (root.name !== 'Driver')
             throw new Error(`not a key-function table: <${root.name}>`);
         this.version = root.get('Version');
         this.rows = root.elements('key');
+        this.functionCode = functionCode;
         this.keyTasks = new Set(this.rows.filter((r) => r.has('ScanCode')).map((r) => r.get('Task')));
         // The engine finds a name's code in the first row of that task, key
         // or not; a key's own code is that of its key row.
@@ -28,25 +32,27 @@ export class KeyTable {
         }
     }
 
-    static parse(text) {
-        return new KeyTable(parseXml(text));
+    static parse(text, functionCode = 'Code') {
+        return new KeyTable(parseXml(text), functionCode);
     }
 
-    // The functions a button can take: rows whose code is a whole four-item
-    // function (no placeholders), each task once, in table order. group is
-    // "mouse", "media" or "device" by the function's first byte.
+    // The functions a button can take: rows whose code is a whole function
+    // (no placeholders), each task once, in table order. group is "mouse",
+    // "media" or "device" by the function's first byte.
     functions() {
         const seen = new Set();
         const out = [];
+        const vk = this.functionCode === 'vkCode';
         for (const row of this.rows) {
             const task = row.get('Task');
-            const code = row.get('Code');
-            if (row.has('ScanCode') || row.has('Index') || code.includes('{') || items(code).length !== 4)
+            const code = row.get(this.functionCode);
+            const count = items(code).length;
+            if (row.has('ScanCode') || row.has('Index') || code.includes('{') || !(count === 4 || (vk && count === 1)))
                 continue;
             if (seen.has(task))
                 continue;
             seen.add(task);
-            const first = parseInt(items(code)[0], 16);
+            const first = count === 1 ? 1 : parseInt(items(code)[0], 16);
             out.push({task, group: first === 1 ? 'mouse' : first === 3 ? 'media' : 'device'});
         }
         return out;

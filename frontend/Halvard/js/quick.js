@@ -36,7 +36,8 @@ function chooseLevel(mouse, level) {
         return;
     }
     sessions.save(device.key);
-    state.show(tracker.send({label: `DPI level ${level + 1}`, deviceKey: device.key, text}));
+    state.show(tracker.send({label: `DPI level ${level + 1}`, deviceKey: device.key, text,
+        confirm: device.traits.confirms === 'none' ? 'none' : 'echo'}));
     showLevels(mouse);
 }
 

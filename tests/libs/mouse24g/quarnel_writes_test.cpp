@@ -39,7 +39,7 @@ TEST_F(Mouse, KeyMatrixWritesItsMacrosFirstAndMediaKeysInMaskForm)
     EXPECT_EQ(hex(sent, 0, 8), "0812005000000000");
     EXPECT_EQ(hex(sent, 8, 20), "22080000" "70030000" "700b0000" "11010000" "21020300");
     EXPECT_EQ(hex(sent, 8 + 76, 4), "700a0000");
-    EXPECT_EQ(hex(sent, 88, 9), "0000000000000000a5") << "the end marker 88 bytes into the payload";
+    EXPECT_EQ(hex(sent, 88, 9), "a50000000000000000") << "the end marker right behind the matrix, at report offset 88";
     EXPECT_EQ(hex(sim::memory(kMouse, 0x3003), 0, 4), "03030303");
     EXPECT_EQ(int(sim::memory(kMouse, 0x300A)[509]), 0xAA);
     EXPECT_EQ(LibrarySeams::pauses(), (std::vector<unsigned>{50, 50, 50}));

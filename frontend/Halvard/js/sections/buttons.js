@@ -14,13 +14,15 @@ const KINDS = [['function', 'Function'], ['keys', 'Key or combination'], ['macro
 export default {
     id: 'buttons',
     title: 'Buttons',
-    families: ['property', 'vdr', 'pzo', 'hfd'],
+    families: ['property', 'vdr', 'pzo', 'hfd', 'rgb-keyboard', 'wireless-mouse'],
     available: (ctx) => ctx.doc.buttons().length > 0,
 
     render(ctx) {
         const element = h('div', {class: 'section-body buttons-section'});
         const form = ctx.device.traits.keyForm;
         const matrix = form === 'matrix';
+        // What the device's engine can give a button.
+        const kinds = KINDS.filter(([kind]) => ctx.device.traits.assignKinds.includes(kind));
         const factory = new Map(ctx.pristine.buttons().map((b) => [b.name, b]));
         const keyboard = ctx.doc.kind === 'keyboard' && ctx.doc.buttons().every((b) => b.row !== null);
         const changes = new Map();  // button -> its latest change
@@ -127,7 +129,7 @@ export default {
         // ---- the editor
         const heading = h('h3', {id: 'assign-heading'});
         const now = h('p', {class: 'assign-now', id: 'assign-now'});
-        const kindRadios = KINDS.map(([kind, label]) => {
+        const kindRadios = kinds.map(([kind, label]) => {
             const radio = h('input', {type: 'radio', name: 'assign-kind', id: `assign-kind-${kind}`, value: kind,
                 onchange: () => showKind(kind)});
             return {kind, radio, label: h('label', {for: radio.id}, label)};
@@ -161,6 +163,9 @@ export default {
             macroSelect.disabled = !ctx.macros.list().length;
         };
         const noMacros = h('p', {class: 'hint'}, 'The macro library is empty: record one under Macros first.');
+        const oneMacro = ctx.device.traits.oneMacro
+            ? h('p', {class: 'hint'}, 'The device holds one macro: every key given a macro plays the one assigned last.')
+            : null;
 
         const panes = {
             function: h('div', {class: 'assign-pane'}, h('label', {for: functionSelect.id}, 'Function'), functionSelect),
@@ -168,7 +173,7 @@ export default {
                 h('span', {class: 'assign-modifiers', role: 'group', 'aria-label': 'Held with'},
                     modifierBoxes.map(({box, label}) => h('span', {class: 'check'}, box, label))),
                 h('label', {for: keySelect.id}, 'Key'), keySelect),
-            macro: h('div', {class: 'assign-pane'}, noMacros,
+            macro: h('div', {class: 'assign-pane'}, noMacros, oneMacro,
                 h('label', {for: macroSelect.id}, 'Macro'), macroSelect,
                 h('label', {for: repeat.id}, 'Play'), h('span', {class: 'control'}, repeat, h('span', {class: 'unit'}, 'times')),
                 // A key matrix keeps no pause between the plays.
@@ -176,7 +181,13 @@ export default {
                     h('span', {class: 'control'}, pause, h('span', {class: 'unit'}, 'ms'))]),
             off: h('div', {class: 'assign-pane'}, h('p', {class: 'hint'}, 'The button does nothing until it gets a function again.')),
         };
-        const showKind = (kind) => {
+        for (const kind of Object.keys(panes)) {
+            if (!kinds.some(([k]) => k === kind))
+                delete panes[kind];
+        }
+        const showKind = (wanted) => {
+            // A function the device cannot be given starts the editor at the first it can.
+            const kind = panes[wanted] ? wanted : kinds[0][0];
             for (const [k, pane] of Object.entries(panes))
                 pane.hidden = k !== kind;
             for (const r of kindRadios)

@@ -1,6 +1,6 @@
 // Lighting: effect, colour, brightness, speed and direction of each zone the
-// template has, and, where the engine reads them back, the read-back of the
-// main zone's values.
+// template has (those the device's engine writes), and, where the engine
+// reads them back, the read-back of the main zone's values.
 import {LIGHT_SCALES} from '../document.js';
 import {field, h} from '../ui.js';
 
@@ -16,27 +16,35 @@ function rangeControl(id, name, value) {
     return {input, output, set: (v) => { input.value = v; show(); }};
 }
 
+// The zones with the keys the device's engine writes.
+function zonesOf(ctx) {
+    const wanted = ctx.device.traits.lightKeys;
+    return ctx.doc.lightZones().map(({zone, keys}) => ({zone, keys: Object.fromEntries(Object.entries(keys)
+        .filter(([name]) => !wanted || wanted.includes(name)))})).filter((z) => Object.keys(z.keys).length > 0);
+}
+
 export default {
     id: 'lighting',
     title: 'Lighting',
-    families: ['property', 'hfd'],
-    available: (ctx) => ctx.doc.lightZones().length > 0,
+    families: ['property', 'hfd', 'rgb-keyboard', 'wireless-mouse'],
+    available: (ctx) => zonesOf(ctx).length > 0,
 
     render(ctx) {
         const element = h('div', {class: 'section-body'});
         const setters = [];  // refresh the controls from the working copy
+        const modes = ctx.device.traits.lightModes;
 
-        for (const {zone, keys} of ctx.doc.lightZones()) {
+        for (const {zone, keys} of zonesOf(ctx)) {
             const box = h('fieldset', {class: 'group', dataset: {zone}}, h('legend', {}, ZONE_TITLES[zone] || zone));
             const value = (name) => ctx.doc.lightZones().find((z) => z.zone === zone).keys[name].value;
             const send = (name, input, row, label) => {
-                ctx.apply(row.state, `${ZONE_TITLES[zone]}: ${label}`, () => ctx.doc.setLight(zone, name, input.value));
+                ctx.apply(row.state, `${ZONE_TITLES[zone]}: ${label}`, () => ctx.doc.setLight(zone, name, input.value, {modes}));
             };
             const id = (name) => `${zone}-${name}`;
 
             if (keys.LightMode) {
                 const select = h('select', {id: id('LightMode')});
-                for (let n = LIGHT_SCALES.LightMode.min; n <= LIGHT_SCALES.LightMode.max; ++n)
+                for (let n = modes.min; n <= modes.max; ++n)
                     select.append(h('option', {value: String(n)}, `Effect ${n}`));
                 const row = field('Effect', select);
                 select.addEventListener('change', () => send('LightMode', select, row, `effect ${select.value}`));
@@ -45,7 +53,8 @@ export default {
             }
             if (keys.LightRGB) {
                 const input = h('input', {type: 'color', id: id('LightRGB')});
-                const row = field('Colour', input);
+                const row = field('Colour', input, {hint: ctx.device.traits.colourEffect === undefined ? undefined
+                    : `The colour shows in effect ${ctx.device.traits.colourEffect}.`});
                 input.addEventListener('change', () => send('LightRGB', input, row, `colour ${input.value}`));
                 setters.push(() => { input.value = `#${value('LightRGB')}`; });
                 box.append(row);

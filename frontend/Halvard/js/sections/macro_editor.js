@@ -22,7 +22,7 @@ const PAUSE_GRAIN_MS = 10;
 export default {
     id: 'macros',
     title: 'Macros',
-    families: ['property', 'vdr', 'pzo', 'hfd'],
+    families: ['property', 'vdr', 'pzo', 'hfd', 'rgb-keyboard'],
     available: (ctx) => ctx.doc.buttons().length > 0,
 
     render(ctx) {

@@ -1,18 +1,19 @@
 // DPI levels and report rate: the resolution of each level, which level is
 // active, and how often the mouse reports.
-import {DPI_MAX, DPI_MIN, DPI_STEP, REPORT_RATES} from '../document.js';
+import {DPI_MAX, DPI_MIN, REPORT_RATES} from '../document.js';
 import {changeState, field, h} from '../ui.js';
 
 export default {
     id: 'performance',
     title: 'DPI and report rate',
-    families: ['property'],
+    families: ['property', 'wireless-mouse'],
     available: (ctx) => ctx.doc.dpi() !== null || ctx.doc.reportRate() > 0,
 
     render(ctx) {
         const element = h('div', {class: 'section-body'});
         const setters = [];
         const dpi = ctx.doc.dpi();
+        const step = ctx.device.traits.dpiStep;
 
         if (dpi) {
             const box = h('fieldset', {class: 'group'}, h('legend', {}, `DPI levels (${dpi.count})`),
@@ -23,14 +24,14 @@ export default {
                 const state = changeState(`dpi-${level}`);
                 const active = h('input', {type: 'radio', name: 'dpi-active', id: `dpi-${level}-active`, value: String(level)});
                 const x = h('input', {type: 'number', id: `dpi-${level}-x`, min: String(DPI_MIN), max: String(DPI_MAX),
-                    step: String(DPI_STEP), inputmode: 'numeric'});
+                    step: String(step), inputmode: 'numeric'});
                 const y = h('input', {type: 'number', id: `dpi-${level}-y`, min: String(DPI_MIN), max: String(DPI_MAX),
-                    step: String(DPI_STEP), inputmode: 'numeric'});
+                    step: String(step), inputmode: 'numeric'});
                 const sync = h('input', {type: 'checkbox', id: `dpi-${level}-sync`});
                 const yBox = h('span', {class: 'dpi-y'}, h('label', {for: y.id}, 'Vertical'), y, h('span', {class: 'unit'}, 'CPI'));
                 const send = (what) => {
                     ctx.apply(state, `DPI level ${level + 1}: ${what}`, () => ctx.doc.setDpiLevel(level, {
-                        x: Number(x.value), y: Number(y.value), sync: sync.checked}));
+                        x: Number(x.value), y: Number(y.value), sync: sync.checked}, {step}));
                     refresh();
                 };
                 active.addEventListener('change', () => send('active'));

@@ -1,0 +1,12 @@
+// The binding tests run inside a QCoreApplication: the libraries' notices are
+// handed to its thread.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
