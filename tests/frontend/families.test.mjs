@@ -9,6 +9,7 @@ import {describe, test} from 'node:test';
 import {ConfigDocument, DocumentError, macroMemoryList, matrixKeys, withoutActionMarks}
     from '../../frontend/Halvard/js/document.js';
 import {KeyTable} from '../../frontend/Halvard/js/keytable.js';
+import {Sessions} from '../../frontend/Halvard/js/sessions.js';
 import {drive, find, marks} from './fixtures.mjs';
 
 const d2 = KeyTable.parse(drive('D2.0'));
@@ -55,6 +56,38 @@ describe('PZO mouse', () => {
             assert.throws(() => doc.setProfile(profile, 4), /the profile must be a whole number from 1 to 4/, String(profile));
         assert.throws(() => open('XJSync').setProfile(1, 4), /no profiles/);
         assert.equal(open('XJSync').profile(), 0);
+    });
+
+    test('each profile keeps its own buttons, across a page start too', () => {
+        const stored = new Map();
+        const storage = {getItem: (k) => stored.get(k) ?? null, setItem: (k, v) => stored.set(k, v)};
+        const key = 'PZO-ZMC-V1.2.0';
+        const sessions = new Sessions(storage);
+        const session = sessions.get(key, 'PZ386K', drive('PZ386K'));
+        sessions.useProfile(key, 2, 4);
+        session.doc.switchOff('Button1');
+        sessions.save(key);
+        sessions.useProfile(key, 1, 4);
+        assert.deepEqual(session.doc.buttons()[1].assignment, {type: 'MOUSE', task: '单击右键()'}, 'profile 1 as it was');
+        assert.throws(() => sessions.useProfile(key, 5, 4), /from 1 to 4/);
+        const again = new Sessions(storage).get(key, 'PZ386K', drive('PZ386K'));
+        assert.equal(again.doc.profile(), 1);
+        const later = new Sessions(storage);
+        later.get(key, 'PZ386K', drive('PZ386K'));
+        later.useProfile(key, 2, 4);
+        const doc = later.get(key, 'PZ386K', drive('PZ386K')).doc;
+        assert.equal(doc.profile(), 2);
+        assert.equal(doc.buttons()[1].assignment, null, 'profile 2 keeps its button off');
+        assert.equal(doc.deviceKey, key);
+    });
+
+    test('a profile file brings only what the mouse\'s engine takes: its buttons', () => {
+        const other = open('PZ386K');
+        other.setLight('light', 'LightSpeed', 1);
+        other.assign('Button2', {kind: 'function', task: '单击左键()'}, d2);
+        const requests = open('PZ386K').adopt(other, {parts: ['buttons']});
+        assert.deepEqual(requests.map((r) => r.label), ['button 3']);
+        assert.deepEqual(marks(requests[0].text), ['configuration/key[Button2]=set']);
     });
 });
 

@@ -345,7 +345,11 @@ function profileActions(device, ctx) {
             try {
                 let doc;
                 ({name, doc} = readProfile(text, device.model));
-                requests = ctx.doc.adopt(doc, {modes: device.traits.lightModes, step: device.traits.dpiStep});
+                // Only what the device's sections send: the rest its engine
+                // would not take.
+                const parts = {lighting: 'lighting', performance: 'dpi', buttons: 'buttons'};
+                requests = ctx.doc.adopt(doc, {modes: device.traits.lightModes, step: device.traits.dpiStep,
+                    parts: sectionsFor(ctx).map((section) => parts[section.id]).filter(Boolean)});
             } catch (e) {
                 if (!(e instanceof ProfileError || e instanceof DocumentError))
                     throw e;

@@ -536,19 +536,20 @@ export class ConfigDocument {
     // button). Throws DocumentError, leaving the working copy as it was,
     // when the other copy holds a value the device cannot take. modes and
     // step: the device's effect numbers and resolution steps, as setLight and
-    // setDpiLevel take them.
-    adopt(other, {modes, step} = {}) {
+    // setDpiLevel take them. parts: of 'lighting', 'dpi' and 'buttons' those
+    // the device's engine takes (all when not given).
+    adopt(other, {modes, step, parts = ['lighting', 'dpi', 'buttons']} = {}) {
         const copy = this.clone();
         const requests = [];
         const add = (label, text) => requests.push({label, text});
-        for (const {zone, keys} of other.lightZones()) {
+        for (const {zone, keys} of parts.includes('lighting') ? other.lightZones() : []) {
             const mine = copy.lightZones().find((z) => z.zone === zone);
             for (const [name, {value}] of Object.entries(keys)) {
                 if (mine && mine.keys[name] && mine.keys[name].value !== value)
                     add(`${ZONE_WORDS[zone]} ${LIGHT_WORDS[name]}`, copy.setLight(zone, name, value, {modes}));
             }
         }
-        const dpi = other.dpi();
+        const dpi = parts.includes('dpi') ? other.dpi() : null;
         const myDpi = copy.dpi();
         if (dpi && myDpi && dpi.count === myDpi.count) {
             const same = (a, b) => a.x === b.x && a.sync === b.sync && (a.sync || a.y === b.y);
@@ -558,10 +559,10 @@ export class ConfigDocument {
             if (differ.length || myDpi.current !== dpi.current)
                 add(`DPI level ${dpi.current + 1}, active`, copy.setDpiLevel(dpi.current, dpi.levels[dpi.current], {step}));
         }
-        if (other.reportRate() && copy.reportRate() && other.reportRate() !== copy.reportRate())
+        if (parts.includes('dpi') && other.reportRate() && copy.reportRate() && other.reportRate() !== copy.reportRate())
             add('report rate', copy.setReportRate(other.reportRate()));
         const keyboard = copy.kind === 'keyboard';
-        for (const theirs of other.buttonElements(other.root)) {
+        for (const theirs of parts.includes('buttons') ? other.buttonElements(other.root) : []) {
             const name = theirs.get('name');
             const mine = copy.buttonElements(copy.root).find((k) => k.get('name') === name);
             if (!mine || buttonSetting(mine) === buttonSetting(theirs))
