@@ -49,31 +49,11 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // Waits until the state element id is in state and gives its text.
-    static QString stateOnce(DevToolsClient& page, const QString& id, const QString& state, int ms = 20000)
-    {
-        const QString e = QString("document.getElementById('%1')").arg(id);
-        return waitInPage(page, QString("%1 && %1.dataset.state === '%2' && %1.textContent").arg(e, state),
-                          e + " && " + e + ".dataset.state + ' ' + " + e + ".textContent", ms);
-    }
-
-    // The journal's calls of one entry for the device whose path holds device.
-    QVector<QJsonObject> calls(const QString& entry, const QString& device) const
-    {
-        QVector<QJsonObject> out;
-        for (const QString& line : journal().split('\n', Qt::SkipEmptyParts)) {
-            const QJsonObject call = QJsonDocument::fromJson(line.toUtf8()).object();
-            if (call.value("entry").toString() == entry && call.value("path").toString().contains(device))
-                out.push_back(call);
-        }
-        return out;
-    }
-
     // The data of each write of one property, in order.
     QStringList writes(const QString& entry, const QString& device, int index) const
     {
         QStringList out;
-        for (const QJsonObject& call : calls(entry, device))
+        for (const QJsonObject& call : journalCalls(entry, device))
             if (call.value("index").toInt() == index)
                 out << call.value("data").toString();
         return out;
@@ -84,7 +64,7 @@ protected:
     QStringList images(int startIndex, int startByte) const
     {
         QStringList out;
-        for (const QJsonObject& call : calls("dcWriteStartTr", kHfd))
+        for (const QJsonObject& call : journalCalls("dcWriteStartTr", kHfd))
             if (call.value("startIndex").toInt(-1) == startIndex && call.value("startByte").toInt(-1) == startByte)
                 out << call.value("image").toString();
         return out;
@@ -201,11 +181,7 @@ TEST_F(ProgramFamiliesPageTest, ScreenPictureIsPickedAndShownAndTheFiguresAreRea
     QImage picked(320, 172, QImage::Format_RGB32);
     picked.fill(qRgb(0, 120, 255));
     ASSERT_TRUE(picked.save(dir_.filePath("picked.png")));
-    QFile answers(dir_.filePath("dialog-answers.txt"));
-    ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
-    answers.write(dir_.filePath("picked.png").toUtf8() + "\n");
-    answers.close();
-    env_.insert("RAVELIN_FILE_DIALOG_ANSWERS", answers.fileName());
+    answerFileDialogs({dir_.filePath("picked.png")});
 
     DevToolsClient page;
     ASSERT_TRUE(startAndConnect(page));

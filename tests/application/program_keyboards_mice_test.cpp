@@ -78,18 +78,6 @@ class ProgramKeyboardsMiceTest : public ProgramTest {
 protected:
     ProgramKeyboardsMiceTest() : ProgramTest(demoScenario()) {}
 
-    // The journal lines of one entry for the device whose path holds device.
-    QVector<QJsonObject> journalCalls(const QString& entry, const QString& device) const
-    {
-        QVector<QJsonObject> calls;
-        for (const QString& line : journal().split('\n', Qt::SkipEmptyParts)) {
-            const QJsonObject call = QJsonDocument::fromJson(line.toUtf8()).object();
-            if (call.value("entry").toString() == entry && call.value("path").toString().contains(device))
-                calls.push_back(call);
-        }
-        return calls;
-    }
-
     // The data of the last write of one property, or "none".
     QString written(const QString& entry, const QString& device, int index) const
     {
