@@ -167,11 +167,13 @@ TEST_F(ProgramFamiliesPageTest, EachFamilyIsConfiguredThroughThePage)
                             QDeadlineTimer(5000)).toString(),
               "Key F1: Ctrl + Shift + A, Key F2: Macro “A” × 2");
 
-    // Nothing the page sent is left waiting or went unanswered.
+    // Nothing the page sent is left waiting or went unanswered, and no
+    // section of these devices failed to show.
     EXPECT_EQ(waitInPage(page, "Array.from(document.querySelectorAll('#activity-list .change-state')).every("
                                "e => e.dataset.state === 'done' || e.dataset.state === 'sent') && 'all'",
                          "document.getElementById('activity-list').textContent"),
               "all");
+    EXPECT_EQ(page.evaluate("document.getElementById('notices').textContent", QDeadlineTimer(5000)).toString(), "");
 }
 
 TEST_F(ProgramFamiliesPageTest, ScreenPictureIsPickedAndShownAndTheFiguresAreRead)

@@ -172,7 +172,8 @@ function panelContext(device, session, table, codes, refresh) {
                 view.error(e.message);
                 return null;
             }
-            const change = tracker.command({label: `Macro library (${memory.count} slots) written`, deviceKey: device.key,
+            const slots = `${memory.count} ${memory.count === 1 ? 'slot' : 'slots'}`;
+            const change = tracker.command({label: `Macro library written (${slots})`, deviceKey: device.key,
                 funcName: 'NoticeMacoModify', members: {Ver: device.key, MacroArr: memory.text}});
             view.show(change);
             return {change, left: memory.left};

@@ -294,7 +294,7 @@ export default {
         }
 
         element.classList.add(keyboard ? 'keyboard' : 'mouse');
-        element.append(...(profileBar ? [profileBar] : []), picker, editor);
+        element.append(profileBar ? h('div', {class: 'picker-column'}, profileBar, picker) : picker, editor);
         fillMacros();
         const stopMacros = ctx.macros.onChange(() => {
             fillMacros();
