@@ -42,6 +42,19 @@ uint8_t profileCommand(int profile) { return profile >= 1 && profile <= 3 ? uint
 
 uintptr_t handleValue(HidHandle handle) { return reinterpret_cast<uintptr_t>(handle); }
 
+// Whether the interface of an open handle is still listed: a mouse that goes
+// away during the lookup leaves handles that fail every transfer.
+bool stillListed(HidHandle handle)
+{
+    rvl::hid::InterfaceInfo opened;
+    if (!rvl::hid::capabilities(handle, &opened))
+        return false;
+    for (const rvl::hid::InterfaceInfo& listed : rvl::hid::enumerate())
+        if (listed.path == opened.path)
+            return true;
+    return false;
+}
+
 // The one-colour LED setting: the mode at 0x3D, parameter 4 in the high nibble
 // of 0x40, the colour's three bytes at 0x41..0x43.
 void setLed(uint8_t* general, uint8_t mode, uint32_t rgb)
@@ -141,6 +154,11 @@ int CDrvLumo::FindDev()
     Trace("m_hCmd=0x%" PRIxPTR ", m_hData=0x%" PRIxPTR ", m_hNotify=0x%" PRIxPTR, handleValue(m_hCmd),
           handleValue(m_hData), handleValue(notify));
     if (!m_hCmd || !m_hData) {
+        ClearHandle();
+        return 0;
+    }
+    if (!stillListed(m_hCmd)) {
+        Trace("FindDev: the mouse went away during the lookup");
         ClearHandle();
         return 0;
     }

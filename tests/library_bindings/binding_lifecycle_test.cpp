@@ -1,6 +1,6 @@
 // The bindings' life: the scan lists the devices their libraries open, the
-// mouse's notices reach the receiver's thread, one call at a time enters the
-// keyboard library, and deleting the DeviceFunctions that opened the devices
+// mouse's notices reach the receiver's thread, one call at a time enters each
+// library, and deleting the DeviceFunctions that opened the devices
 // closes them and ends the mouse library's notify thread.
 #include "binding_fixture.h"
 
@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QDeadlineTimer>
+
+#include <functional>
 
 namespace bindingtest {
 namespace {
@@ -76,28 +78,54 @@ TEST_F(BindingLifecycleTest, MouseNoticesReachTheReceiversThread)
     EXPECT_EQ(notices[0].second, quintptr(0x55442211));
 }
 
-// Operations from several threads: each SetLED's six transfers (profile read,
-// its answer, profile write, colour table read, its answer, table write)
-// stay together.
-TEST_F(BindingLifecycleTest, OneCallAtATimeEntersTheKeyboardLibrary)
+// Operations from several threads, through each binding: the transfers of
+// one call (the keyboard's SetLED: profile read, its answer, profile write,
+// colour table read, its answer, table write; the mouse's SetConfig: its
+// profile read and write) stay together, in the order a lone call makes
+// them. The mouse's notify thread reads meanwhile.
+TEST_F(BindingLifecycleTest, OneCallAtATimeEntersEachLibrary)
 {
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([this, t] {
-            for (int i = 0; i < 5; ++i)
-                EXPECT_TRUE(functions_->keyboard()->setLed(t, 5, 5, 1, uint8_t(t), uint8_t(i), 0x40));
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    std::vector<std::string> transfers;  // a write's command byte, "get" for a read
-    for (const sim::Record& r : sim::records())
-        if (r.path.find("vid_05ac") != std::string::npos)
-            transfers.push_back(r.call == sim::Call::SetFeature ? hex(r.bytes, 1, 1) : "get");
-    ASSERT_EQ(transfers.size(), 20u * 6);
-    const std::vector<std::string> one{"83", "get", "03", "88", "get", "08"};
-    for (size_t at = 0; at < transfers.size(); at += 6)
-        EXPECT_EQ(std::vector<std::string>(transfers.begin() + long(at), transfers.begin() + long(at) + 6), one)
-            << "call " << at / 6;
+    const struct {
+        const char* name;
+        const char* vendor;
+        // The ith call of thread t; no two calls ask for the same colour.
+        std::function<bool(DeviceFunctions&, int, int)> call;
+    } cases[] = {
+        {"keyboard", "vid_05ac",
+         [](DeviceFunctions& f, int t, int i) { return f.keyboard()->setLed(t, 5, 5, 1, uint8_t(t), uint8_t(i), 0x40); }},
+        {"mouse", "vid_258a",
+         [](DeviceFunctions& f, int t, int i) { return f.mouse()->applyLightColor(t, uint8_t(t), uint8_t(i), 0x40); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A write's report id and first byte, "get" and the report id for a read.
+        const auto transfers = [&c] {
+            std::vector<std::string> found;
+            for (const sim::Record& r : sim::records())
+                if (r.path.find(c.vendor) != std::string::npos && r.call != sim::Call::ReadInput)
+                    found.push_back(r.call == sim::Call::SetFeature ? hex(r.bytes, 0, 2) : "get " + hex(r.bytes, 0, 1));
+            return found;
+        };
+        sim::clearRecords();
+        ASSERT_TRUE(c.call(*functions_, 0, 99));
+        const std::vector<std::string> one = transfers();
+        ASSERT_FALSE(one.empty());
+
+        sim::clearRecords();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([this, &c, t] {
+                for (int i = 0; i < 5; ++i)
+                    EXPECT_TRUE(c.call(*functions_, t, i));
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        const std::vector<std::string> all = transfers();
+        ASSERT_EQ(all.size(), 20u * one.size());
+        for (size_t at = 0; at < all.size(); at += one.size())
+            EXPECT_EQ(std::vector<std::string>(all.begin() + long(at), all.begin() + long(at + one.size())), one)
+                << "call " << at / one.size();
+    }
 }
 
 TEST_F(BindingLifecycleTest, DeletingTheOpenerClosesTheDevicesAndEndsTheNotifyThread)
