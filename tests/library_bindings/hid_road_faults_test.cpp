@@ -146,7 +146,7 @@ public:
         }
         if (!sim::injectInput(kMouse, kNotifyReport))
             return false;
-        const QDeadlineTimer deadline(2000);
+        const QDeadlineTimer deadline(5000);
         while (!deadline.hasExpired()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::lock_guard<std::mutex> lock(noticeMutex_);

@@ -112,6 +112,29 @@ TEST_F(Mouse, DeviceCodeDecidesWhetherTheMouseIsTheOneConfigured)
     EXPECT_TRUE(LibrarySeams::hasLine("QZDLL  GetCmd err=31"));
 }
 
+// Unplugged at any open of its lookup, the mouse is not found: the handles
+// opened before the unplug are dead, whichever interfaces are still to come.
+TEST_F(Mouse, MouseUnpluggedDuringItsLookupIsNotFound)
+{
+    int opens = 0;
+    for (int n = 1;; ++n) {
+        UnInitDevice();
+        sim::clearFaults();
+        sim::replug(kMouse);
+        sim::unplugDuring(sim::Call::Open, n, kMouse);
+        const int found = InitDevice(0);
+        if (!hid::enumerate().empty() || n > 100)
+            break;  // the lookup made fewer than n opens
+        opens = n;
+        EXPECT_EQ(found, 0) << "unplugged at open " << n;
+        EXPECT_EQ(sim::readers(kMouse), 0) << "unplugged at open " << n;
+    }
+    EXPECT_GT(opens, 3) << "the lookup opens the command, data and notify interfaces";
+    sim::clearFaults();
+    sim::replug(kMouse);
+    EXPECT_EQ(InitDevice(0), 1) << "found once it is back";
+}
+
 TEST_F(Mouse, PowerState)
 {
     open();
