@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -230,17 +231,22 @@ struct Outcome {
     int commands = 0;  // show commands the serving side ran
 };
 
+// An object of the test's own class, whose queued calls the ThreadSanitizer
+// tree sees arrive (a plain QObject's stay inside Qt).
+class Context : public QObject {
+};
+
 // count instances started at the same moment under the one server name, each
 // on a thread of its own as separate processes would run them.
 Outcome startAtOnce(const QString& name, int count)
 {
-    Outcome outcome;
-    QObject observer;  // counts on the test's thread, so each count wakes the wait
+    // Counted on the starts' threads, as the signals come.
+    std::atomic<int> serving{0}, handedOver{0}, commands{0};
     QSemaphore arrived;
     QSemaphore go;
     struct Start {
         QThread thread;
-        QObject context;  // runs work on the thread
+        Context context;  // runs work on the thread
         SingleInstance* instance = nullptr;
     };
     std::vector<std::unique_ptr<Start>> starts;
@@ -252,11 +258,9 @@ Outcome startAtOnce(const QString& name, int count)
         QMetaObject::invokeMethod(&start->context, [&, start] {
             start->instance = new SingleInstance;
             start->instance->setServerName(name);
-            QObject::connect(start->instance, &SingleInstance::serving, &observer, [&] { ++outcome.serving; });
-            QObject::connect(start->instance, &SingleInstance::quitRequested, &observer,
-                             [&] { ++outcome.handedOver; });
-            QObject::connect(start->instance, &SingleInstance::commandReceived, &observer,
-                             [&] { ++outcome.commands; });
+            QObject::connect(start->instance, &SingleInstance::serving, [&] { ++serving; });
+            QObject::connect(start->instance, &SingleInstance::quitRequested, [&] { ++handedOver; });
+            QObject::connect(start->instance, &SingleInstance::commandReceived, [&] { ++commands; });
             arrived.release();
             go.acquire();
             start->instance->start();
@@ -264,15 +268,14 @@ Outcome startAtOnce(const QString& name, int count)
     }
     arrived.acquire(count);
     go.release(count);
-    waitFor([&] { return outcome.serving + outcome.handedOver == count && outcome.commands == outcome.handedOver; },
-            "every start to settle");
+    waitFor([&] { return serving + handedOver == count && commands == handedOver; }, "every start to settle");
     for (auto& start : starts) {
         QMetaObject::invokeMethod(&start->context, [start = start.get()] { delete start->instance; },
                                   Qt::BlockingQueuedConnection);
         start->thread.quit();
         start->thread.wait();
     }
-    return outcome;
+    return {serving, handedOver, commands};
 }
 
 // Eight starts at once: exactly one serves and the seven others hand their

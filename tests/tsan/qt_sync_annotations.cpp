@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
+#include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -263,12 +264,48 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
     static const auto own = qtOwn<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
     __tsan_release(object);
-    return own(object, slot, type, ret);
+    if (type != Qt::BlockingQueuedConnection)
+        return own(object, slot, type, ret);
+    // A blocking call returns once the receiving thread has run it (its end
+    // is released there, see event()); the call is deleted only after that.
+    QThread* const receiving = object->thread();
+    slot->ref();
+    const bool invoked = own(object, slot, type, ret);
+    __tsan_acquire(receiving);
+    slot->destroyIfLastRef();
+    return invoked;
 }
 
+// Only objects of the program's own classes come here: a plain QObject's
+// table of virtual functions lies inside Qt and calls Qt's event() directly,
+// so a test hands work to another thread through an object of its own class.
 bool QObject::event(QEvent* event)
 {
     static const auto own = qtOwn<bool (*)(QObject*, QEvent*)>("_ZN7QObject5eventEP6QEvent");
     __tsan_acquire(this);
-    return own(this, event);
+    const bool handled = own(this, event);
+    // What the handler did (a deferred delete among it: this may be gone) is
+    // seen by whoever waits for the thread to finish.
+    __tsan_release(QThread::currentThread());
+    return handled;
+}
+
+// ---- a thread's end --------------------------------------------------------------
+
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    static const auto own = qtOwn<bool (*)(QThread*, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    const bool finished = own(this, deadline);
+    if (finished)
+        __tsan_acquire(this);
+    return finished;
+}
+
+bool QThread::wait(unsigned long time)
+{
+    static const auto own = qtOwn<bool (*)(QThread*, unsigned long)>("_ZN7QThread4waitEm");
+    const bool finished = own(this, time);
+    if (finished)
+        __tsan_acquire(this);
+    return finished;
 }
