@@ -361,13 +361,8 @@ CommandAnswer PageCommands::openFileDialog(const QJsonObject&)
 {
     const rvl::FileDialogAnswer answer =
         fileDialog(rvl::FileDialogRequest::Open, "OpenFileDialog", QString(), "320*172(*.png)");
-    if (answer.files.isEmpty() || answer.files.first().isEmpty()) {
-        // Unlike the file commands, a cancelled picture dialog still moves
-        // the next dialog to the folder it showed last.
-        if (!answer.folder.isEmpty())
-            lastFolder_ = answer.folder;
+    if (answer.files.isEmpty() || answer.files.first().isEmpty())
         return CommandAnswer::none();
-    }
     const QString name = screenImages_.copyPicture(answer.files.first());
     if (name.isEmpty())
         return CommandAnswer::failure("LoadCommand file failed!");

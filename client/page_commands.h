@@ -145,7 +145,8 @@ private:
     CommandAnswer loadFile(const FileKind& kind);
     // A dialog of the folder rule: opens in lastFolder (the Desktop at
     // first), a save dialog proposing name there; a chosen file makes the
-    // folder the dialog showed last the next one's.
+    // folder it was chosen in the next one's, a cancelled dialog leaves the
+    // folder it opened in, wherever the user went in it.
     rvl::FileDialogAnswer fileDialog(rvl::FileDialogRequest::Kind kind, const QString& title, const QString& name,
                                      const QString& filter);
     // Flips the hot-key filter's mapping and returns its new state.

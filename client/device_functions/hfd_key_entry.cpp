@@ -33,8 +33,14 @@ QString device_data_handler::encodeHfdKeyEntry(pugi::xml_node element)
     const QString type = QString::fromUtf8(element.attribute("type").value()).toUpper();
     const QString task = QString::fromUtf8(element.attribute("task").value());
 
-    if (type == QLatin1String("MOUSE") || type == QLatin1String("MEDIA"))
+    if (type == QLatin1String("MOUSE"))
         return keyCode(task);
+    // The table gives its media keys no Code but their four-item form under
+    // vkCode, which is this keyboard's entry for them.
+    if (type == QLatin1String("MEDIA")) {
+        const QString code = keyCode(task);
+        return code.isEmpty() ? keyVkCode(task) : code;
+    }
 
     if (type == QLatin1String("KEYBOARD") || type == QLatin1String("HOTKEY")) {
         // Looked up as the page writes them: this keyboard's table files its

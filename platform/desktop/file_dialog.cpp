@@ -78,10 +78,10 @@ AnsweringFileDialogs::AnsweringFileDialogs() : previous_(installFileDialogs(this
 
 AnsweringFileDialogs::~AnsweringFileDialogs() { installFileDialogs(previous_); }
 
-void AnsweringFileDialogs::answer(const QStringList& files)
+void AnsweringFileDialogs::answer(const QStringList& files, const QString& folderShown)
 {
     QMutexLocker lock(&mutex_);
-    answers_.push_back(files);
+    answers_.push_back({files, folderShown});
 }
 
 FileDialogAnswer AnsweringFileDialogs::run(const FileDialogRequest& request)
@@ -90,8 +90,9 @@ FileDialogAnswer AnsweringFileDialogs::run(const FileDialogRequest& request)
     requests_.push_back(request);
     FileDialogAnswer answer;
     if (!answers_.isEmpty())
-        answer.files = answers_.takeFirst();
-    answer.folder = answer.files.isEmpty() ? request.start : QFileInfo(answer.files.first()).path();
+        answer = answers_.takeFirst();
+    if (answer.folder.isEmpty())
+        answer.folder = answer.files.isEmpty() ? request.start : QFileInfo(answer.files.first()).path();
     return answer;
 }
 

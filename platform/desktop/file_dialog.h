@@ -48,20 +48,21 @@ FileDialogs* installFileDialogs(FileDialogs* dialogs);
 
 // Answers each dialog with the next answer given, or cancels it when none is
 // left, and records what was asked; installs itself for its lifetime. The
-// folder of an answer is that of its first file, else the one the dialog
-// started in.
+// folder of an answer is the one given with it, else that of its first file,
+// else the one the dialog started in.
 class AnsweringFileDialogs : public FileDialogs {
 public:
     AnsweringFileDialogs();
     ~AnsweringFileDialogs() override;
-    // The next dialog chooses files (an empty list cancels it).
-    void answer(const QStringList& files);
+    // The next dialog chooses files (an empty list cancels it); folderShown
+    // is where the user had gone when the dialog ended.
+    void answer(const QStringList& files, const QString& folderShown = QString());
     FileDialogAnswer run(const FileDialogRequest& request) override;
     QList<FileDialogRequest> requests() const;
 
 private:
     mutable QMutex mutex_;  // guards answers_ and requests_
-    QList<QStringList> answers_;
+    QList<FileDialogAnswer> answers_;
     QList<FileDialogRequest> requests_;
     FileDialogs* previous_;
 };

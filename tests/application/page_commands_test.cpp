@@ -321,18 +321,21 @@ TEST(PageCommandMusicTest, OpenMP3ExListsTheChosenFiles)
     PageCommands commands(host);
     rvl::AnsweringFileDialogs dialogs;
     dialogs.answer({"/home/u/Music/b side.mp3", "/home/u/Music/a.flac"});
+    dialogs.answer({}, "/home/u/Videos");  // cancelled after the user went elsewhere in it
     dialogs.answer({});
     EXPECT_EQ(commands.dofunc("OpenMP3Ex", {}),
               CommandAnswer::success(R"([{"name":"b side.mp3","path":"/home/u/Music/b side.mp3"},)"
                                      R"({"name":"a.flac","path":"/home/u/Music/a.flac"}])"));
     EXPECT_EQ(commands.dofunc("OpenMP3Ex", {}), CommandAnswer::success("[]"));
+    EXPECT_EQ(commands.dofunc("OpenMP3Ex", {}), CommandAnswer::success("[]"));
     const QList<rvl::FileDialogRequest> asked = dialogs.requests();
-    ASSERT_EQ(asked.size(), 2);
+    ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(asked[0].kind, rvl::FileDialogRequest::OpenMany);
     EXPECT_EQ(asked[0].title, QString::fromUtf8("选择MP3音乐"));
     EXPECT_EQ(asked[0].filter, "music(*.mp3;*.wav;*.ogg;*.flac;*.flacogg;*.ac3;*.aac;*.wavein)");
     EXPECT_EQ(asked[0].start, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     EXPECT_EQ(asked[1].start, "/home/u/Music");
+    EXPECT_EQ(asked[2].start, "/home/u/Music") << "a cancelled dialog leaves the folder it opened in";
     EXPECT_EQ(commands.lastFolder(), "/home/u/Music");
 }
 

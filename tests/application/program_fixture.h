@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QVector>
 
 #include <unistd.h>
 
@@ -255,6 +256,28 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // The journal's calls of one entry for the device whose path holds device.
+    QVector<QJsonObject> journalCalls(const QString& entry, const QString& device) const
+    {
+        QVector<QJsonObject> calls;
+        for (const QString& line : journal().split('\n', Qt::SkipEmptyParts)) {
+            const QJsonObject call = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (call.value("entry").toString() == entry && call.value("path").toString().contains(device))
+                calls.push_back(call);
+        }
+        return calls;
+    }
+
+    // The program's file dialogs answer with these lines, in order (an empty
+    // one cancels); set before the program starts.
+    void answerFileDialogs(const QStringList& lines)
+    {
+        QFile answers(dir_.filePath("dialog-answers.txt"));
+        ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
+        answers.write((lines.join('\n') + '\n').toUtf8());
+        env_.insert("RAVELIN_FILE_DIALOG_ANSWERS", answers.fileName());
+    }
+
     // The data of the property writes to index of the device at path, in order.
     QStringList propertyWrites(const QString& path, int index) const
     {
@@ -272,6 +295,14 @@ protected:
     static void act(DevToolsClient& page, const QString& steps)
     {
         page.evaluate("(function () {" + steps + "})()", QDeadlineTimer(10000));
+    }
+
+    // Waits until the state element id is in state and gives its text.
+    static QString stateOnce(DevToolsClient& page, const QString& id, const QString& state, int ms = 20000)
+    {
+        const QString e = QString("document.getElementById('%1')").arg(id);
+        return waitInPage(page, QString("%1 && %1.dataset.state === '%2' && %1.textContent").arg(e, state),
+                          e + " && " + e + ".dataset.state + ' ' + " + e + ".textContent", ms);
     }
 
     // Waits until the change state next to a control reads confirmed.

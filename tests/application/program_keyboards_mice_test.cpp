@@ -78,18 +78,6 @@ class ProgramKeyboardsMiceTest : public ProgramTest {
 protected:
     ProgramKeyboardsMiceTest() : ProgramTest(demoScenario()) {}
 
-    // The journal lines of one entry for the device whose path holds device.
-    QVector<QJsonObject> journalCalls(const QString& entry, const QString& device) const
-    {
-        QVector<QJsonObject> calls;
-        for (const QString& line : journal().split('\n', Qt::SkipEmptyParts)) {
-            const QJsonObject call = QJsonDocument::fromJson(line.toUtf8()).object();
-            if (call.value("entry").toString() == entry && call.value("path").toString().contains(device))
-                calls.push_back(call);
-        }
-        return calls;
-    }
-
     // The data of the last write of one property, or "none".
     QString written(const QString& entry, const QString& device, int index) const
     {
@@ -175,7 +163,7 @@ TEST_F(ProgramKeyboardsMiceTest, PageConfiguresEachFamilyThroughTheDeviceLibrary
     ASSERT_FALSE(result.isEmpty()) << outcome.toStdString();
     EXPECT_EQ(result.value("list").toArray(),
               (QJsonArray{"05AC024F", "0c458075", "258A002E", "PZO-ZMC-V1.2.0", "QWT-GKC-V1.1.1", "QWT-GMC-V1.1.0",
-                          "VDR-ZKC-V1.1.0"}));
+                          "VDR-ZKC-V1.1.0", "WFA-DKC-V1.1.0"}));
     // The keyboards answer once each, the mouse not at all (the page may
     // have asked its own devices for answers of theirs meanwhile).
     const QVariantList answers = result.value("answers").toArray().toVariantList();

@@ -145,7 +145,8 @@ TEST_F(ProgramPageBridgeTest, AForeignFrameCannotMoveTheMainWindow)
 }
 
 // A remote page opened with "OpenView" asks to move its pop-up: it stays
-// where it is, and the device answers of the main page never reach it.
+// where it is, and the device answers of the main page never reach it. The
+// requests for it carry the brand as their whole user agent.
 TEST_F(ProgramPageBridgeTest, ARemotePageInAPopUpCannotMoveItOrHearEvents)
 {
     PageServer server({{"/remote.html", kForeignPage}});
@@ -182,6 +183,16 @@ TEST_F(ProgramPageBridgeTest, ARemotePageInAPopUpCannotMoveItOrHearEvents)
     EXPECT_EQ(remote.evaluate("document.visibilityState", QDeadlineTimer(10000)).toString(), "visible");
     EXPECT_EQ(remote.evaluate("__seen.join(',')", QDeadlineTimer(10000)).toString(), "")
         << "the remote page was answered or heard an event";
+
+    const QList<QByteArray> heads = server.requestHeads();
+    ASSERT_FALSE(heads.isEmpty());
+    for (const QByteArray& head : heads) {
+        QList<QByteArray> agents;
+        for (const QByteArray& line : head.split('\n'))
+            if (line.toLower().startsWith("user-agent:"))
+                agents << line.mid(11).trimmed();
+        EXPECT_EQ(agents, QList<QByteArray>{"Halvard"}) << head.constData();
+    }
 }
 
 }  // namespace

@@ -41,23 +41,6 @@ protected:
             return ::testing::AssertionFailure() << "the mouse's panel did not show: " << shown.toStdString();
         return ::testing::AssertionSuccess();
     }
-
-    // The file dialogs answer with these lines, in order (an empty one cancels).
-    void answerDialogs(const QStringList& lines)
-    {
-        QFile answers(dir_.filePath("dialog-answers.txt"));
-        ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
-        answers.write((lines.join('\n') + '\n').toUtf8());
-        env_.insert("RAVELIN_FILE_DIALOG_ANSWERS", answers.fileName());
-    }
-
-    // Waits until the state element id is in state and gives its text.
-    static QString stateOnce(DevToolsClient& page, const QString& id, const QString& state, int ms = 20000)
-    {
-        const QString e = QString("document.getElementById('%1')").arg(id);
-        return waitInPage(page, QString("%1 && %1.dataset.state === '%2' && %1.textContent").arg(e, state),
-                          e + ".dataset.state + ' ' + " + e + ".textContent", ms);
-    }
 };
 
 TEST_F(ProgramPanelsTest, FirmwarePanelUpdatesTheMouseWithTheDemoImage)
@@ -101,7 +84,7 @@ TEST_F(ProgramPanelsTest, MacroEditorSavesAMacroFileAndLoadsItBackIntoTheLibrary
 {
     const QString files = dir_.filePath("files");
     ASSERT_TRUE(QDir().mkpath(files));
-    answerDialogs({files + "/Copy", files + "/Copy.macro"});
+    answerFileDialogs({files + "/Copy", files + "/Copy.macro"});
 
     DevToolsClient page;
     ASSERT_TRUE(startWithMouse(page));
@@ -127,7 +110,7 @@ TEST_F(ProgramPanelsTest, AProfileBroughtBackSendsWhatChangedSinceAndACancelledD
 {
     const QString files = dir_.filePath("files");
     ASSERT_TRUE(QDir().mkpath(files));
-    answerDialogs({"", files + "/evening", files + "/evening.profile"});
+    answerFileDialogs({"", files + "/evening", files + "/evening.profile"});
 
     DevToolsClient page;
     ASSERT_TRUE(startWithMouse(page));

@@ -30,10 +30,7 @@ protected:
         QImage picked(320, 172, QImage::Format_RGB32);
         picked.fill(qRgb(0, 200, 0));
         ASSERT_TRUE(picked.save(dir_.filePath("picked.png")));
-        QFile answers(dir_.filePath("dialog-answers.txt"));
-        ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
-        answers.write(dir_.filePath("picked.png").toUtf8() + "\n");
-        env_.insert("RAVELIN_FILE_DIALOG_ANSWERS", answers.fileName());
+        answerFileDialogs({dir_.filePath("picked.png")});
     }
     QString screenFile(const QString& name) const { return appFolder() + "/screen/" + name; }
 };

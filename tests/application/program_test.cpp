@@ -35,6 +35,9 @@ TEST_F(ProgramRunTest, PageListsDevicesChangesLightingAndSecondInstanceHandsOver
     // A lighting change made in the page for a property device: written
     // through the device library, then echoed to the page's "OnNotifySaveXml"
     // function, which confirms it next to the control.
+    const QString keyboard = "document.querySelector('.device-item[data-key=\"QWT-GKC-V1.1.1\"]')";
+    ASSERT_EQ(waitInPage(page, "!!" + keyboard, "document.getElementById('device-list').textContent", 30000), "true");
+    page.evaluate(keyboard + ".click(); 'chosen'", QDeadlineTimer(10000));
     const QString chosen = waitInPage(page, "document.getElementById('device-name').textContent === 'TM452P'"
                                             " && !!document.getElementById('light-LightRGB')",
                                       "document.getElementById('panel').textContent", 30000);

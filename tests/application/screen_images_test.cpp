@@ -344,7 +344,8 @@ TEST_F(ScreenCommandsTest, AnswersOfTheScreenCommands)
     const QString png = QString::fromLatin1(encoded(filled(320, 172, qRgb(1, 2, 3)), "PNG").toBase64());
     const QString picked = writePicture("picked/p.png", filled(320, 172, qRgb(1, 2, 3)));
     const QString tall = writePicture("tall.png", filled(320, 173, qRgb(1, 2, 3)));
-    dialogs.answer({});
+    // Cancelled after the user went elsewhere in it.
+    dialogs.answer({}, dir_.filePath("browsed"));
     dialogs.answer({tall});
     dialogs.answer({picked});
 

@@ -7,6 +7,7 @@
 #include "cefclient/wait_for.h"
 #include "common/log_ring.h"
 #include "pop_widget.h"
+#include "recording_page_events.h"
 #include "system_tray.h"
 #include "window.h"
 
@@ -80,6 +81,13 @@ TEST_F(WindowTest, OpenViewTwiceOpensOneWindowThatCloseViewCloses)
     EXPECT_EQ(window->currentPopup(), popup.data());
     EXPECT_EQ(popups().size(), 1);
 
+    // The page's move requests move the pop-up while it is open.
+    const QPoint popupAt = popup->pos();
+    const QPoint mainAt = window->pos();
+    window->moveActiveWindow(10, -20);
+    EXPECT_EQ(popup->pos(), popupAt + QPoint(10, -20));
+    EXPECT_EQ(window->pos(), mainAt);
+
     // The receiver follows activation.
     activate(window);
     EXPECT_EQ(client->listener(), receiver(window->mainView()));
@@ -96,6 +104,8 @@ TEST_F(WindowTest, OpenViewTwiceOpensOneWindowThatCloseViewCloses)
     EXPECT_EQ(window->activePopup(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(popup) << "the pop-up is deleted";
+    window->moveActiveWindow(10, -20);
+    EXPECT_EQ(window->pos(), mainAt + QPoint(10, -20)) << "without a pop-up the main window moves";
 
     // The same page opens a new window now.
     openView(url);
@@ -116,6 +126,75 @@ TEST_F(WindowTest, CloseViewWithoutAnActivePopupOnlyHandsTheRequestsBack)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(popups(), QList<PopWidget*>{popup});
     EXPECT_EQ(window->currentPopup(), popup);
+}
+
+// Closing only hides the window: the program and its icon go on. USB notices
+// tell the page, which asks for the list itself; the sound capture that never
+// started tells it nothing when the window stops it.
+TEST_F(WindowTest, ClosingHidesAndNoticesTellThePage)
+{
+    window->show();
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->trayIcon());
+    EXPECT_FALSE(quitRequested);
+    window->show();
+    window->dofunc("CloseX", {});
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(quitRequested);
+
+    RecordingPageEvents events;
+    const struct {
+        rvl::DeviceNotice notice;
+        int events;
+    } cases[] = {{rvl::DeviceNotice::arrival, 1}, {rvl::DeviceNotice::removal, 1}, {rvl::DeviceNotice::none, 0}};
+    for (const auto& c : cases) {
+        events.clear();
+        window->deviceNotice(c.notice);
+        const QVector<RecordedPageEvent> expected(c.events, RecordedPageEvent{"DevicesChanged", {"0"}});
+        EXPECT_EQ(events.events(), expected) << int(c.notice);
+    }
+    events.clear();
+    window->stopMusicCapture();
+    EXPECT_TRUE(events.events().isEmpty());
+}
+
+// A later start asks the running one to show its window: it comes back as it
+// was, only no longer minimised. Other commands change nothing.
+TEST_F(WindowTest, ShowCommandTakesAwayOnlyTheMinimisedState)
+{
+    auto* app = qobject_cast<Application*>(QCoreApplication::instance());
+    ASSERT_TRUE(app) << "the tests run without the program's application object";
+    delete window.data();
+    Window* main = nullptr;
+    app->setWindowFactory([&main] { return main = new Window(); });
+    app->startApp();
+    ASSERT_TRUE(main);
+    const Qt::WindowStates kept = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    const struct {
+        Qt::WindowStates before;
+        bool hidden;
+        const char* command;
+        Qt::WindowStates after;
+        bool visible;
+    } cases[] = {
+        {Qt::WindowMaximized | Qt::WindowMinimized, false, "show", Qt::WindowMaximized, true},
+        {Qt::WindowMinimized, false, "show", Qt::WindowNoState, true},
+        {Qt::WindowMaximized, true, "show", Qt::WindowMaximized, true},
+        {Qt::WindowMinimized, false, "hide", Qt::WindowMinimized, true},
+        {Qt::WindowNoState, true, "Show", Qt::WindowNoState, false},
+    };
+    for (const auto& c : cases) {
+        main->show();
+        main->setWindowState(c.before);
+        if (c.hidden)
+            main->hide();
+        app->runCommand(c.command);
+        EXPECT_EQ(main->windowState() & kept, c.after) << c.command << " from " << int(c.before);
+        EXPECT_EQ(main->isVisible(), c.visible) << c.command << " from " << int(c.before);
+    }
+    app->destroyMainWindow();
+    app->setWindowFactory(nullptr);
 }
 
 TEST_F(WindowTest, TrayMenuHasOpenAndExit)

@@ -106,7 +106,7 @@ TEST_F(HfdKeyEntryTest, EachTypeGivesItsFourBytes)
         const char* entry;
     } cases[] = {
         {R"f(type="mouse" task="单击左键()")f", "0x01,0x01,0x01,0x00"},
-        {R"f(type="MEDIA" task="播放/暂停")f", ""},  // the table gives its media keys no Code
+        {R"f(type="MEDIA" task="播放/暂停")f", "0x03,0x22,0x00,0x00"},  // the four-item form under vkCode
         {R"f(type="KEYBOARD" task="A")f", "0x02,0x00,04,0x00"},
         {R"f(type="KEYBOARD" task="Ctrl+A")f", "0x02,1,04,0x00"},
         {R"f(type="HOTKEY" task="Ctrl+Shift+A")f", "0x02,3,04,0x00"},
@@ -233,12 +233,12 @@ std::vector<HfdRow> rows()
                  matrixCalls("01"), kBetween + pauses(10), {{"17 1", keyMatrix(allB)}}, true});
     // ---- what the keyboard could not be given: logged, no answer ----
     r.push_back({"KeyWithoutFourByteFormKeepsItsZeros",
-                 profile("1") + key(2, "MEDIA", u8"播放/暂停", "set") + key(5, "KEYBOARD", "A"),
+                 profile("1") + key(2, "MOUSE", u8"no such task", "set") + key(5, "KEYBOARD", "A"),
                  matrixCalls("01"),
                  kBetween + pauses(10),
                  {{"17 1", keyMatrix({{5, "02000400"}})}},
                  false,
-                 "key 2 not written, function MEDIA"});
+                 "key 2 not written, function MOUSE"});
     r.push_back({"KeyOutsideTheMatrixIsRefused", profile("1") + key(160, "KEYBOARD", "A", "set"), matrixCalls("01"),
                  kBetween + pauses(10), {{"17 1", keyMatrix({})}}, false, "key \"160\" lies outside 0 to 159"});
     r.push_back({"ProfileTheKeyboardLacksSendsNoProfileImage",

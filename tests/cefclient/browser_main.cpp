@@ -1,11 +1,13 @@
-// Entry of the browser tests: one QApplication for the whole program, headless,
-// with the process set up the way the program sets itself up.
+// Entry of the browser tests: one application object of the program's own
+// class for the whole program, headless, with the process set up the way the
+// program sets itself up. It serves no single instance: nothing calls
+// checkSingleInstance.
+#include "application/application.h"
 #include "cefclient/client_app.h"
 #include "sanitizer_defaults.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
@@ -15,6 +17,6 @@ int main(int argc, char** argv)
     ClientApp app;
     app.prepareProcess();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication qapp(argc, argv);
+    Application qapp(argc, argv);
     return RUN_ALL_TESTS();
 }

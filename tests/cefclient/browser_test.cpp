@@ -2,6 +2,7 @@
 // page: a test package with a page that holds two frames, one of them
 // quick_set.html, and pages of another origin from a local web server.
 #include "application/qt_print.h"
+#include "cefclient/browser_side_router.h"
 #include "cefclient/client_handler.h"
 #include "cefclient/qcef_web_view.h"
 #include "common/log_ring.h"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -243,6 +247,22 @@ TEST_F(BrowserTest, EventsReachEachRegisteredFrameOnceThroughTheFirstRegistratio
     EXPECT_EQ(log.size(), 3 + 3 + 1 + 3 + 3) << qPrintable(log.join(" | "));
 }
 
+// Event names are exact: a message whose name differs from an accepted one
+// only in letter case reaches no page function, not even one registered
+// under that very name, and such a registration hears no accepted event.
+TEST_F(BrowserTest, EventNamesDifferingInLetterCaseAreNotDelivered)
+{
+    pageChanged = true;
+    runJs("setMessageCallback('refreshUpdateState', function (a) { log('lower:' + JSON.stringify(a)); })");
+    syncWithNative();
+    auto* router = view->page()->findChild<BrowserSideRouter*>();
+    ASSERT_TRUE(router);
+    router->deliverEvent(0, "refreshUpdateState", {"x"});
+    client->sendUpdateState("end");
+    ASSERT_TRUE(waitForLog("top:RefreshUpdateState:[\"end\"]", 3));
+    EXPECT_EQ(pageLog().filter("lower:"), QStringList());
+}
+
 TEST_F(BrowserTest, AnEventFromAWorkerThreadArrives)
 {
     std::thread([] {
@@ -285,6 +305,53 @@ TEST_F(BrowserTest, EachViewResizesItsOwnBrowser)
     EXPECT_EQ(client->listener(), nullptr) << "a view that goes stops being the listener";
     client->setListener(view);
     view->ResizeBrowser(QSize(800, 600));
+}
+
+// A view with no area makes no page; its first real size does, at that size,
+// with the URL it was given last. Once its page exists, a URL given to any
+// view loads into the client's first page (the main window's).
+TEST_F(BrowserTest, AViewMakesItsPageAtItsFirstRealSize)
+{
+    const QUrl other(client->portalBaseUrl() + "Test/other.html");
+    const QUrl frame(client->portalBaseUrl() + "Test/frame.html");
+    QWidget holder;
+    holder.resize(900, 700);
+    auto* popup = new QCefWebView(&holder);
+    popup->resize(0, 0);
+    holder.show();
+    popup->loadUrl(QUrl("about:blank"));
+    popup->loadUrl(other);
+    EXPECT_EQ(popup->browserState(), QCefWebView::None);
+    EXPECT_EQ(popup->page(), nullptr);
+    popup->resize(800, 600);
+    ASSERT_EQ(popup->browserState(), QCefWebView::Created);
+    EXPECT_EQ(popup->webView()->size(), QSize(800, 600));
+    EXPECT_TRUE(waitFor([&] { return popup->page()->url() == other; })) << qPrintable(popup->page()->url().toString());
+
+    pageChanged = true;
+    popup->loadUrl(frame);
+    EXPECT_TRUE(waitFor([&] { return view->page()->url() == frame; })) << qPrintable(view->page()->url().toString());
+    EXPECT_EQ(popup->page()->url(), other);
+    client->setListener(view);
+}
+
+// A right click in a page opens no menu.
+TEST_F(BrowserTest, ARightClickShowsNoContextMenu)
+{
+    runJs("document.addEventListener('contextmenu', function () { log('contextmenu'); }); 'ready'");
+    QWidget* target = view->webView()->focusProxy();
+    ASSERT_TRUE(target);
+    const QPoint at(600, 400);  // below and beside the two frames
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, target->mapToGlobal(at), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &click);
+    }
+    ASSERT_TRUE(waitForLog("contextmenu"));
+    // The page's notice and its round trip back: the browser has had its say.
+    syncWithNative();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMenu*>(widget) && widget->isVisible()) << "a context menu opened";
 }
 
 TEST_F(BrowserTest, EntriesAreServedWithTheirMimeTypes)

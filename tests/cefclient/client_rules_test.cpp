@@ -94,6 +94,7 @@ TEST(LoadedFrames, KeepsFramesByIdentityNotByUrl)
     frames.loadEnd(top, "ravelin://portal/local/T/client.html");
     frames.loadEnd(left, "ravelin://portal/local/T/frame.html");
     frames.loadEnd(right, "ravelin://portal/local/T/frame.html");  // same URL, another frame
+    EXPECT_TRUE(frames.chosen(true, "quick_set.html").isEmpty()) << "no hot-key page shown: nobody hears the key";
     frames.loadEnd(popup, "ravelin://portal/local/T/quick_set.html");
     frames.loadEnd(left, "ravelin://portal/local/T/frame.html");  // loads again: still one entry
     EXPECT_EQ(frames.chosen(false, "quick_set.html"), (QVector<FrameKey>{top, left, right, popup}));

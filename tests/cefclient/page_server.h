@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -33,6 +35,13 @@ public:
         thread_.wait();
     }
 
+    // The head (request line and headers) of every request served so far.
+    QList<QByteArray> requestHeads() const
+    {
+        QMutexLocker lock(&headsLock_);
+        return heads_;
+    }
+
     // http://127.0.0.1:<port><path>; the origin is the same without the path.
     QString url(const QString& path = QString()) const
     {
@@ -51,6 +60,10 @@ private:
                 const QByteArray& head = request_[socket];
                 if (!head.contains("\r\n\r\n"))
                     return;
+                {
+                    QMutexLocker lock(&headsLock_);
+                    heads_ << head.left(head.indexOf("\r\n\r\n"));
+                }
                 const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
                 const QByteArray path = line.size() > 1 ? line[1].split('?').first() : QByteArray();
                 const auto page = pages_.constFind(path);
@@ -71,4 +84,6 @@ private:
     QTcpServer* server_ = nullptr;  // lives on thread_
     quint16 port_ = 0;
     QHash<QTcpSocket*, QByteArray> request_;  // thread_ only
+    mutable QMutex headsLock_;  // guards heads_
+    QList<QByteArray> heads_;
 };

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {ChangeTracker, DONE, NO_ANSWER, NOT_SENT, PENDING, SENT} from '../../frontend/Halvard/js/changes.js';
-import {ConfigDocument} from '../../frontend/Halvard/js/document.js';
+import {ConfigDocument, withoutActionMarks} from '../../frontend/Halvard/js/document.js';
 import {RequestError, createTransport} from '../../frontend/Halvard/js/transport.js';
 import {drive} from './fixtures.mjs';
 import {fakePageApi, fakeTimers} from './fakes.mjs';
@@ -135,9 +135,29 @@ describe('changes', () => {
         assert.deepEqual(states, [SENT]);
     });
 
+    test('an engine that answers with the request without its marks: that text confirms, the request does not', () => {
+        const {tracker, doc, echo} = setup();
+        const text = doc.setReportRate(500);
+        const change = tracker.send({label: 'rate', deviceKey: doc.deviceKey, text, echo: withoutActionMarks(text)});
+        echo(text);
+        assert.equal(change.state, PENDING);
+        echo(withoutActionMarks(text));
+        assert.equal(change.state, DONE);
+    });
+
+    test('another command of a device that never answers ends as sent', () => {
+        const {api, tracker} = setup();
+        const change = tracker.command({label: 'macros', deviceKey: '0c458075', funcName: 'NoticeMacoModify',
+            members: {Ver: '0c458075', MacroArr: '[]'}});
+        assert.deepEqual(JSON.parse(api.sent()[0]), {FuncName: 'NoticeMacoModify', Ver: '0c458075', MacroArr: '[]'});
+        assert.equal(change.state, SENT);
+    });
+
     test('outside the program nothing is sent', () => {
         const timers = fakeTimers();
         const tracker = new ChangeTracker(createTransport({}, timers), {timers});
         assert.equal(tracker.send({label: 'x', deviceKey: 'K', text: '<configuration/>'}).state, NOT_SENT);
+        assert.equal(tracker.command({label: 'x', deviceKey: 'K', funcName: 'NoticeMacoModify', members: {}}).state,
+            NOT_SENT);
     });
 });

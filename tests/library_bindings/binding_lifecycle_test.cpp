@@ -57,7 +57,7 @@ TEST_F(BindingLifecycleTest, DemoScenarioListsBothBesideThePropertyDevices)
     tarnlink.reload();
     EXPECT_EQ(functions_->scanDevices().keys(),
               (QStringList{"05AC024F", "0c458075", "258A002E", "PZO-ZMC-V1.2.0", "QWT-GKC-V1.1.1", "QWT-GMC-V1.1.0",
-                           "VDR-ZKC-V1.1.0"}));
+                           "VDR-ZKC-V1.1.0", "WFA-DKC-V1.1.0"}));
 }
 
 TEST_F(BindingLifecycleTest, MouseNoticesReachTheReceiversThread)

@@ -2,7 +2,7 @@
 // whose sections its template decides.
 import {ChangeTracker, DONE, PENDING, SENT} from './changes.js';
 import {DeviceSource, connectionText, sameKey} from './devices.js';
-import {DocumentError} from './document.js';
+import {DocumentError, macroMemoryList, withoutActionMarks} from './document.js';
 import {DialogCommand, failureText} from './file_dialogs.js';
 import {MacroLibrary} from './macros.js';
 import {PANELS} from './panels/index.js';
@@ -133,14 +133,55 @@ function facts(device) {
     return list;
 }
 
-function panelContext(device, session, table, codes) {
+// How the device's engine confirms a written request of that kind
+// ('setting', or one the family's traits name): tracker.send's confirm and
+// echo.
+function confirmation(device, kind, text) {
+    const traits = device.traits;
+    if (traits.confirms === 'none' || traits.unanswered.includes(kind))
+        return {confirm: 'none'};
+    return {confirm: 'echo', echo: traits.confirms === 'reply' ? withoutActionMarks(text) : text};
+}
+
+function panelContext(device, session, table, codes, refresh) {
+    const profileCount = Math.max(1, parseInt(device.record.ProfileCount, 10) || 1);
     return {
         device, keyTable: table, keyCodes: codes, macros, tracker, notices, transport,
         get doc() { return session.doc; },
         get pristine() { return session.pristine; },
+        // For a device that keeps its buttons per profile: how many it has,
+        // and use(p), which makes profile p's copy the working copy.
+        profiles: device.traits.profiles && session.doc.profile() ? {
+            count: profileCount,
+            use(profile) {
+                sessions.useProfile(device.key, profile, profileCount);
+                refresh();
+            },
+        } : null,
+        // For a device whose keys play macros of its own memory: writes the
+        // library into it ("NoticeMacoModify"), slot n as macro n - 1.
+        // {change, left: the macros the memory cannot take}, or null with
+        // the reason shown in view.
+        writeMacros: device.traits.macroMemory ? (view) => {
+            let memory;
+            try {
+                memory = macroMemoryList(macros.list(), table);
+            } catch (e) {
+                if (!(e instanceof DocumentError))
+                    throw e;
+                view.error(e.message);
+                return null;
+            }
+            const slots = `${memory.count} ${memory.count === 1 ? 'slot' : 'slots'}`;
+            const change = tracker.command({label: `Macro library written (${slots})`, deviceKey: device.key,
+                funcName: 'NoticeMacoModify', members: {Ver: device.key, MacroArr: memory.text}});
+            view.show(change);
+            return {change, left: memory.left};
+        } : null,
         // Builds a request with build() and sends it, or shows why it could
-        // not be built; the change, or null.
-        apply(view, label, build) {
+        // not be built; the change, or null. kind: what the request is, for
+        // engines that leave some kinds unanswered.
+        apply(view, label, build, kind = 'setting') {
             let text;
             try {
                 text = build();
@@ -151,7 +192,7 @@ function panelContext(device, session, table, codes) {
                 return null;
             }
             sessions.save(device.key);
-            const change = tracker.send({label, deviceKey: device.key, text, confirm: device.traits.answers ? 'echo' : 'none'});
+            const change = tracker.send({label, deviceKey: device.key, text, ...confirmation(device, kind, text)});
             view.show(change);
             return change;
         },
@@ -188,7 +229,7 @@ async function renderPanel() {
         show(h('section', {class: 'device-panel'}, head, h('p', {class: 'hint'}, e.message)));
         return;
     }
-    const ctx = panelContext(device, session, table, codes);
+    const ctx = panelContext(device, session, table, codes, () => panel && panel.refresh());
     // A section that fails is left out; the others still work.
     const views = [];
     for (const section of sectionsFor(ctx)) {
@@ -203,11 +244,13 @@ async function renderPanel() {
     const readButton = h('button', {type: 'button', id: 'device-read'}, 'Read from the device');
     const resetButton = h('button', {type: 'button', id: 'device-reset'}, 'Reset to factory settings');
     const resetState = h('span', {class: 'change-state', id: 'device-reset-state', role: 'status', 'aria-live': 'polite'});
-    // A device whose engine never answers has nothing to read back, and
-    // takes no reset on its own.
-    const actions = h('div', {class: 'actions device-actions'},
-        device.traits.answers ? [readButton, resetButton, resetState]
-            : h('p', {class: 'hint', id: 'device-no-answers'}, 'This device takes changes without answering: the page shows what was sent.'),
+    // Only the property devices read anything back; a device whose engine
+    // never answers shows what was sent.
+    const actions = h('div', {class: 'actions device-actions'}, device.traits.readBack ? readButton : null,
+        device.traits.reset ? [resetButton, resetState] : null,
+        device.traits.confirms === 'none'
+            ? h('p', {class: 'hint', id: 'device-no-answers'}, 'This device takes changes without answering: the page shows what was sent.')
+            : null,
         profileActions(device, ctx));
     head.append(actions);
 
@@ -228,7 +271,8 @@ async function renderPanel() {
     };
     readButton.addEventListener('click', readBack);
 
-    // The engine answers no reset; the light read-back after it does.
+    // The property devices' engine answers no reset; the light read-back
+    // after it does. The others answer a reset as their traits say.
     resetButton.addEventListener('click', () => {
         const confirm = h('span', {class: 'confirm'}, `Reset the ${device.name} to its factory settings?`,
             h('button', {type: 'button', id: 'device-reset-confirm', class: 'danger', onclick: () => {
@@ -236,15 +280,16 @@ async function renderPanel() {
                 resetButton.hidden = false;
                 const fresh = ctx.pristine.clone();
                 fresh.setDeviceKey(device.key);
-                const after = fresh.lightReadRequest();
-                const change = tracker.send({label: 'Reset to factory settings', deviceKey: device.key,
-                    text: ctx.doc.resetRequest(),
-                    then: after ? {text: after, confirm: (answer) => answer.light !== null} : null});
+                const after = device.traits.readBack ? fresh.lightReadRequest() : '';
+                const text = ctx.doc.resetRequest();
+                const change = tracker.send({label: 'Reset to factory settings', deviceKey: device.key, text,
+                    ...(after ? {then: {text: after, confirm: (answer) => answer.light !== null}}
+                        : confirmation(device, 'reset', text))});
                 change.watch((c) => {
                     resetState.dataset.state = c.state;
-                    resetState.textContent = c.state === PENDING ? 'Resetting…' : c.state === DONE ? 'Reset done'
-                        : 'The device did not answer';
-                    if (c.state === DONE) {
+                    resetState.textContent = {[PENDING]: 'Resetting…', [DONE]: 'Reset done',
+                        [SENT]: 'Reset sent (the device does not answer)'}[c.state] || 'The device did not answer';
+                    if (c.state === DONE || c.state === SENT) {
                         fresh.takeLight(c.answer && c.answer.light);
                         sessions.save(device.key, fresh);
                         selectedTab = currentTab;
@@ -277,7 +322,7 @@ async function renderPanel() {
     if (views.length)
         tabBar.select(start);
 
-    if (device.traits.answers && !readOnce.has(device.key.toUpperCase())) {
+    if (device.traits.readBack && !readOnce.has(device.key.toUpperCase())) {
         readOnce.add(device.key.toUpperCase());
         readBack();
     }
@@ -301,7 +346,11 @@ function profileActions(device, ctx) {
             try {
                 let doc;
                 ({name, doc} = readProfile(text, device.model));
-                requests = ctx.doc.adopt(doc, {modes: device.traits.lightModes, step: device.traits.dpiStep});
+                // Only what the device's sections send: the rest its engine
+                // would not take.
+                const parts = {lighting: 'lighting', performance: 'dpi', buttons: 'buttons'};
+                requests = ctx.doc.adopt(doc, {modes: device.traits.lightModes, step: device.traits.dpiStep,
+                    parts: sectionsFor(ctx).map((section) => parts[section.id]).filter(Boolean)});
             } catch (e) {
                 if (!(e instanceof ProfileError || e instanceof DocumentError))
                     throw e;
@@ -316,13 +365,13 @@ function profileActions(device, ctx) {
                 return;
             }
             const changes = requests.map((r) => tracker.send({label: `Profile “${name}”: ${r.label}`,
-                deviceKey: device.key, text: r.text, confirm: device.traits.answers ? 'echo' : 'none'}));
+                deviceKey: device.key, text: r.text, ...confirmation(device, 'setting', r.text)}));
             const tell = () => {
-                // A device that never answers has taken what was sent.
+                // A device that does not answer has taken what was sent.
                 const done = changes.filter((c) => c.state === DONE || c.state === SENT).length;
                 const open = changes.filter((c) => c.state === PENDING).length;
                 const text = `Profile “${name}” loaded: ${done} of ${changes.length} settings `
-                    + (device.traits.answers ? 'confirmed' : 'sent');
+                    + (device.traits.confirms === 'none' ? 'sent' : 'confirmed');
                 if (open)
                     status.working(`${text}…`);
                 else if (done === changes.length)

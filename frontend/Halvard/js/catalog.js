@@ -25,9 +25,16 @@ const MODELS = {
 // The key-function table each family's engine looks names up in.
 const KEY_TABLES = {property: 'D2.0', pzo: 'D2.0', vdr: 'D2.0', 'wireless-mouse': 'D3.0', hfd: 'D4.0', 'rgb-keyboard': 'D4.0'};
 
-// Where the families' engines differ in what they take from a request:
-//   answers       the engine sends a written request back ("OnNotifySaveXml"),
-//                 and reads values back; without it a change can only be sent
+// Where the families' engines differ in what they take from a request and
+// how they answer it:
+//   confirms      how a written change comes back ("OnNotifySaveXml"): 'echo'
+//                 (the request as sent), 'reply' (the request without its
+//                 action marks) or 'none' (nothing ever comes back: a change
+//                 can only be sent)
+//   unanswered    the kinds of request (ctx.apply in app.js) the engine writes
+//                 without answering
+//   readBack      the engine reads the lighting and the battery back
+//   reset         it takes a reset to its factory settings
 //   functionCode  the key-table column the engine reads a function's code from
 //   lightKeys     the light keys it writes (null: every key of the template)
 //   lightModes    the effect numbers it takes
@@ -35,16 +42,31 @@ const KEY_TABLES = {property: 'D2.0', pzo: 'D2.0', vdr: 'D2.0', 'wireless-mouse'
 //   dpiStep       the resolutions it tells apart
 //   assignKinds   what a button can be given: a function, a key or
 //                 combination, a macro, nothing ('off')
+//   keyForm       how it takes a button's function (document.js, assign)
 //   oneMacro      the device holds one macro, which every macro key plays
+//   macroMemory   the keys play macros of the device's own macro memory,
+//                 which the page writes whole ("NoticeMacoModify")
+//   profiles      it keeps the buttons of each profile apart: the page keeps
+//                 a working copy per profile
 //   keyColours    it takes a colour for each key
-const PROPERTY = {answers: true, functionCode: 'Code', lightKeys: null, lightModes: {min: 0, max: 9}, dpiStep: 50,
-    assignKinds: ['function', 'keys', 'macro', 'off'], oneMacro: false, keyColours: false};
+//   keyColourMode the mode number it takes colour tables from, where the
+//                 request gives it (null: the template's)
+const PROPERTY = {confirms: 'echo', unanswered: ['reset', 'screen'], readBack: true, reset: true, functionCode: 'Code',
+    lightKeys: null, lightModes: {min: 0, max: 9}, dpiStep: 50, assignKinds: ['function', 'keys', 'macro', 'off'],
+    keyForm: 'record', oneMacro: false, macroMemory: false, profiles: false, keyColours: false, keyColourMode: null};
+const SILENT = {confirms: 'none', unanswered: [], readBack: false};
 const TRAITS = {
     property: PROPERTY,
-    'rgb-keyboard': {...PROPERTY, answers: false, functionCode: 'vkCode', lightKeys: ['LightMode'],
+    // A mode from 100 on is the VDR keyboards' colour table; 100 goes to the
+    // property of that number.
+    vdr: {...PROPERTY, unanswered: ['reset', 'lightMode'], readBack: false, keyColours: true, keyColourMode: 100},
+    pzo: {...PROPERTY, ...SILENT, profiles: true},
+    hfd: {...PROPERTY, confirms: 'reply', unanswered: ['keyColours'], readBack: false, keyForm: 'matrix',
+        macroMemory: true, keyColours: true},
+    'rgb-keyboard': {...PROPERTY, ...SILENT, reset: false, functionCode: 'vkCode', lightKeys: ['LightMode'],
         lightModes: {min: 0, max: 19}, assignKinds: ['function', 'keys', 'macro'], oneMacro: true, keyColours: true},
-    'wireless-mouse': {...PROPERTY, answers: false, lightKeys: ['LightMode', 'LightRGB'], colourEffect: 2, dpiStep: 100,
-        assignKinds: ['function', 'keys']},
+    'wireless-mouse': {...PROPERTY, ...SILENT, reset: false, lightKeys: ['LightMode', 'LightRGB'], colourEffect: 2,
+        dpiStep: 100, assignKinds: ['function', 'keys']},
 };
 
 // {model, family, keyTable, traits} for a device key (letter case does not

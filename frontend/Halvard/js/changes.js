@@ -63,9 +63,10 @@ export class ChangeTracker {
     //            function(answer) telling a read-back answer of this device
     //            (ConfigDocument.readAnswer) that confirms it, or 'none' for
     //            an engine that never answers: the change ends as sent
+    //   echo     the text the engine sends back, when it is not the request
     //   then     for a request the engine never answers: a read-back
     //            {text, confirm} sent right after it, whose answer confirms both
-    send({label, deviceKey, text, confirm = 'echo', then = null}) {
+    send({label, deviceKey, text, confirm = 'echo', echo = text, then = null}) {
         const change = new Change(label, deviceKey);
         for (const fn of [...this.listeners])
             fn(change);
@@ -84,11 +85,21 @@ export class ChangeTracker {
             follow.watch((f) => change.enter(f.state, f.answer));
             return change;
         }
-        return this.track(change, text, confirm);
+        return this.track(change, text, confirm, echo);
     }
 
-    track(change, text, confirm) {
-        const entry = {change, text, confirm};
+    // Sends another command of the device that never answers (the macro
+    // memory's "NoticeMacoModify"): the change ends as sent.
+    command({label, deviceKey, funcName, members}) {
+        const change = new Change(label, deviceKey);
+        for (const fn of [...this.listeners])
+            fn(change);
+        change.enter(this.transport.notify(funcName, members) ? SENT : NOT_SENT);
+        return change;
+    }
+
+    track(change, text, confirm, echo = text) {
+        const entry = {change, text, confirm, echo};
         this.open.push(entry);
         this.timers.setTimeout(() => {
             if (change.state === PENDING)
@@ -107,7 +118,7 @@ export class ChangeTracker {
 
     // One "OnNotifySaveXml" text; the change it confirms, or null.
     received(text) {
-        let found = this.find((e) => e.confirm === 'echo' && e.text === text);
+        let found = this.find((e) => e.confirm === 'echo' && e.echo === text);
         let answer = null;
         if (found < 0) {
             answer = ConfigDocument.readAnswer(text);

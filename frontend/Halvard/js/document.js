@@ -156,6 +156,20 @@ function buttonSetting(key) {
     return JSON.stringify([f ? [f.get('type'), f.get('task')] : null, ...PLAY_ATTRIBUTES.map((a) => key.get(a) || '0')]);
 }
 
+// How a macro assignment plays its macro: {repeat, delay} from the play
+// settings behind the events ("events:type|delay|repeat"), or, for a macro
+// of a key matrix's macro memory, {macroNumber, repeat} ("name:count|..."
+// with the macro's number in the function's index). {} for other functions.
+function macroPlay(f) {
+    if (f.get('type').toUpperCase() !== 'MACRO')
+        return {};
+    const play = f.get('task').split(':')[1] || '';
+    const [first, second, third] = play.split('|').map((n) => parseInt(n, 10));
+    if (f.has('index'))
+        return {macroNumber: parseInt(f.get('index'), 10), repeat: first || 1};
+    return {repeat: third || 1, delay: second || 0};
+}
+
 export class ConfigDocument {
     constructor(root) {
         if (root.name !== 'configuration')
@@ -360,7 +374,7 @@ export class ConfigDocument {
                 label: k.get('value'),
                 row: k.has('r') ? parseInt(k.get('r'), 10) : null,
                 col: k.has('c') ? parseInt(k.get('c'), 10) : null,
-                assignment: f ? {type: f.get('type'), task: f.get('task')} : null,
+                assignment: f ? {type: f.get('type'), task: f.get('task'), ...macroPlay(f)} : null,
             };
         });
     }
@@ -377,13 +391,23 @@ export class ConfigDocument {
     //   {kind: 'keys', modifiers: [...], key}         a key, with modifiers a combination
     //   {kind: 'macro', macro, repeat, delay}         a macro played repeat times
     //   {kind: 'same', type, task}                    a function as a template writes it
-    // keyTable is the device family's key-function table.
-    assign(name, assignment, keyTable) {
+    // keyTable is the device family's key-function table. form says how the
+    // device's engine takes a function: 'record' (key records of the property
+    // protocol) or 'matrix' (entries of a whole key matrix, the 0C45:8075
+    // keyboard's: see matrixFunction).
+    assign(name, assignment, keyTable, {form = 'record'} = {}) {
         const key = this.button(this.root, name);
         let type;
         let task;
+        let extra = [];
         const play = {playtype: '0', playcount: '0', playdelay: '0'};
-        if (assignment.kind === 'function') {
+        if (form === 'matrix' && (assignment.kind === 'keys' || assignment.kind === 'macro')) {
+            ({type, task, extra} = matrixFunction(assignment, keyTable));
+            if (assignment.kind === 'macro') {
+                play.playtype = MACRO_PLAY_TYPE;
+                play.playcount = String(assignment.repeat);
+            }
+        } else if (assignment.kind === 'function') {
             if (!keyTable.functions().some((f) => f.task === assignment.task))
                 throw new DocumentError(`no function ${assignment.task}`);
             type = keyTable.functionType(assignment.task);
@@ -409,7 +433,7 @@ export class ConfigDocument {
             throw new DocumentError(`unknown assignment ${assignment.kind}`);
         }
         key.removeElements();
-        key.append(new XmlElement('function', [['type', type], ['task', task]]));
+        key.append(new XmlElement('function', [['type', type], ['task', task], ...extra]));
         for (const [attribute, value] of Object.entries(play))
             key.set(attribute, value);
         return this.request((copy) => this.button(copy, name).set('action', 'set'));
@@ -447,8 +471,11 @@ export class ConfigDocument {
 
     // Gives the keys at these positions one colour. The request marks the
     // per-key mode and carries every key's colour: the engine sets the keys
-    // a request lists and darkens the others.
-    setKeyColours(positions, colour) {
+    // a request lists and darkens the others. modeNumber: the number the
+    // request gives the per-key mode, for a device that takes colour tables
+    // only from a mode of its own (the VDR keyboards'); the main zone then
+    // shows that mode.
+    setKeyColours(positions, colour, {modeNumber = null} = {}) {
         const mode = this.perKeyMode(this.root);
         if (!mode)
             throw new DocumentError('the template has no colours of single keys');
@@ -463,7 +490,13 @@ export class ConfigDocument {
             throw new DocumentError('choose the keys first');
         for (const key of keys)
             key.set('rgb', rgb);
-        return this.request((copy) => this.perKeyMode(copy).set('action', 'set'));
+        if (modeNumber !== null)
+            this.root.child('light').set('value', String(modeNumber));
+        return this.request((copy) => {
+            const marked = this.perKeyMode(copy).set('action', 'set');
+            if (modeNumber !== null)
+                marked.set('index', String(modeNumber));
+        });
     }
 
     // ---- lighting for several devices (the "sync" list)
@@ -503,19 +536,20 @@ export class ConfigDocument {
     // button). Throws DocumentError, leaving the working copy as it was,
     // when the other copy holds a value the device cannot take. modes and
     // step: the device's effect numbers and resolution steps, as setLight and
-    // setDpiLevel take them.
-    adopt(other, {modes, step} = {}) {
+    // setDpiLevel take them. parts: of 'lighting', 'dpi' and 'buttons' those
+    // the device's engine takes (all when not given).
+    adopt(other, {modes, step, parts = ['lighting', 'dpi', 'buttons']} = {}) {
         const copy = this.clone();
         const requests = [];
         const add = (label, text) => requests.push({label, text});
-        for (const {zone, keys} of other.lightZones()) {
+        for (const {zone, keys} of parts.includes('lighting') ? other.lightZones() : []) {
             const mine = copy.lightZones().find((z) => z.zone === zone);
             for (const [name, {value}] of Object.entries(keys)) {
                 if (mine && mine.keys[name] && mine.keys[name].value !== value)
                     add(`${ZONE_WORDS[zone]} ${LIGHT_WORDS[name]}`, copy.setLight(zone, name, value, {modes}));
             }
         }
-        const dpi = other.dpi();
+        const dpi = parts.includes('dpi') ? other.dpi() : null;
         const myDpi = copy.dpi();
         if (dpi && myDpi && dpi.count === myDpi.count) {
             const same = (a, b) => a.x === b.x && a.sync === b.sync && (a.sync || a.y === b.y);
@@ -525,10 +559,10 @@ export class ConfigDocument {
             if (differ.length || myDpi.current !== dpi.current)
                 add(`DPI level ${dpi.current + 1}, active`, copy.setDpiLevel(dpi.current, dpi.levels[dpi.current], {step}));
         }
-        if (other.reportRate() && copy.reportRate() && other.reportRate() !== copy.reportRate())
+        if (parts.includes('dpi') && other.reportRate() && copy.reportRate() && other.reportRate() !== copy.reportRate())
             add('report rate', copy.setReportRate(other.reportRate()));
         const keyboard = copy.kind === 'keyboard';
-        for (const theirs of other.buttonElements(other.root)) {
+        for (const theirs of parts.includes('buttons') ? other.buttonElements(other.root) : []) {
             const name = theirs.get('name');
             const mine = copy.buttonElements(copy.root).find((k) => k.get('name') === name);
             if (!mine || buttonSetting(mine) === buttonSetting(theirs))
@@ -542,7 +576,8 @@ export class ConfigDocument {
             if (!f.get('type') || !f.get('task'))
                 throw new DocumentError(`the ${label} has a function without a type or task`);
             mine.removeElements();
-            mine.append(new XmlElement('function', [['type', f.get('type')], ['task', f.get('task')]]));
+            // Every attribute: a key matrix's macro carries its number too.
+            mine.append(new XmlElement('function', f.attributes.map(([a, v]) => [a, v])));
             for (const attribute of PLAY_ATTRIBUTES)
                 mine.set(attribute, theirs.get(attribute) || '0');
             add(label, copy.request((c) => copy.button(c, name).set('action', 'set')));
@@ -607,4 +642,187 @@ export class ConfigDocument {
                 key.set('value', String(value));
         }
     }
+
+    // ---- lighting modes (the VDR keyboards)
+
+    // [{index, name}] of the main zone's modes, in template order.
+    lightModes() {
+        const light = this.root.child('light');
+        return light ? light.elements('mode').filter((m) => isNumberText(m.get('index')))
+            .map((m) => ({index: Number(m.get('index')), name: m.get('name')})) : [];
+    }
+
+    // The number of the mode the main zone was last switched to (kept in the
+    // zone's value), or null.
+    lightModeShown() {
+        const light = this.root.child('light');
+        return light && isNumberText(light.get('value')) ? Number(light.get('value')) : null;
+    }
+
+    // Switches the main zone to the mode of that number: the request marks
+    // that mode.
+    setLightMode(index) {
+        const find = (root) => {
+            const light = root.child('light');
+            return light && light.elements('mode').find((m) => m.get('index') === String(index));
+        };
+        if (!find(this.root))
+            throw new DocumentError(`the template has no lighting mode ${index}`);
+        this.root.child('light').set('value', String(index));
+        return this.request((copy) => find(copy).set('action', 'set'));
+    }
+
+    // ---- profiles
+
+    // The profile the working copy holds the settings of ("CurProfile",
+    // counted from 1), or 0 when the template has no profiles.
+    profile() {
+        const key = this.root.child('key', 'CurProfile');
+        if (!key)
+            return 0;
+        return Math.max(1, parseInt(key.get('value'), 10) || 1);
+    }
+
+    // Makes the working copy one of that profile: what is sent from it goes
+    // to that profile's settings. Sends nothing itself.
+    setProfile(profile, count) {
+        const key = this.root.child('key', 'CurProfile');
+        if (!key)
+            throw new DocumentError('the template has no profiles');
+        key.set('value', String(integerIn(profile, 1, count, 'the profile')));
+    }
+
+    // ---- the screen (keyboards with a screen)
+
+    // The picture the screen was last sent, as the program names it
+    // ("screen/<file>"), '' for none; null when the device has no screen.
+    screenImage() {
+        const key = this.root.child('key', 'GlobalScreen');
+        if (!key)
+            return null;
+        const value = key.get('value');
+        return value === '-1' ? '' : value;
+    }
+
+    // Sends a picture of the program's screen folder (its file name there)
+    // to the screen.
+    setScreenImage(fileName) {
+        const key = this.root.child('key', 'GlobalScreen');
+        if (!key)
+            throw new DocumentError('the device has no screen');
+        if (!isScreenFileName(fileName))
+            throw new DocumentError(`not a picture of the screen folder: ${fileName}`);
+        key.set('value', `screen/${fileName}`);
+        return this.request((copy) => copy.child('key', 'GlobalScreen').set('action', 'set'));
+    }
+}
+
+// A file name of the program's screen folder as the program takes it: a
+// plain name, no quotes, blanks or the converter's parameter characters.
+export function isScreenFileName(name) {
+    return typeof name === 'string' && /^[^/\\:"'\s&=%\x00-\x1f\x7f]+$/.test(name) && name !== '.' && name !== '..';
+}
+
+// The answer of an engine that sends a written request back without its
+// marks (the 0C45:8075 keyboard's): each action="set", "reset" and "delete"
+// removed from the text as it was sent, the blank before it kept.
+export function withoutActionMarks(text) {
+    let out = String(text);
+    for (const action of ['set', 'reset', 'delete'])
+        out = out.split(`action="${action}"`).join('');
+    return out;
+}
+
+// ---- the key matrix and the macro memory (the 0C45:8075 keyboard)
+
+// The words whose codes in that keyboard's key table are the modifier bits.
+const MATRIX_MODIFIERS = {LCTRL: 'Ctrl', LSHIFT: 'Shift', LALT: 'Alt', LWIN: 'Win'};
+
+// The keys a key of the matrix can be given: every key of the table but the
+// modifier words, whose codes are bits and no keys.
+export function matrixKeys(keyTable) {
+    const words = Object.values(MATRIX_MODIFIERS);
+    return keyTable.keys().filter((k) => !words.includes(k));
+}
+
+// A key matrix entry's function for {kind: 'keys', modifiers, key} (up to
+// three modifiers before the key) or {kind: 'macro', macro, slot, repeat}
+// (macro slot - 1 of the keyboard's macro memory, played repeat times):
+// {type, task, extra: further attributes}. Throws DocumentError.
+function matrixFunction(assignment, keyTable) {
+    if (assignment.kind === 'keys') {
+        if (!matrixKeys(keyTable).includes(assignment.key))
+            throw new DocumentError(`the key ${assignment.key} cannot be assigned`);
+        const modifiers = MODIFIERS.filter((m) => (assignment.modifiers || []).includes(m)).map((m) => MATRIX_MODIFIERS[m]);
+        return {type: 'KEYBOARD', task: [...modifiers, assignment.key].join('+'), extra: []};
+    }
+    const slot = integerIn(assignment.slot, 1, MEMORY_MAX_MACROS, 'the macro slot');
+    const repeat = integerIn(assignment.repeat, 1, MACRO_MAX_REPEAT, 'the repeat count');
+    const macro = assignment.macro;
+    try {
+        memoryEventText(macro, keyTable);
+    } catch (e) {
+        if (e instanceof DocumentError)
+            throw new DocumentError(`the keyboard cannot hold the macro “${macro.name}”: ${e.message}`);
+        throw e;
+    }
+    // "name:count|(unused)|play mode"; mode 1 plays the macro count times.
+    const name = String(macro.name).replace(/[:|]/g, ' ').trim() || 'macro';
+    return {type: 'MACRO', task: `${name}:${repeat}|0|1`, extra: [['index', String(slot - 1)]]};
+}
+
+// The memory holds up to 100 macros behind a table of their 16-bit starts,
+// from byte 400 on: 8 header bytes and 4 bytes an event each. Its number
+// form ends at 4095, for the starts and for the pauses.
+export const MEMORY_TABLE_BYTES = 400;
+export const MEMORY_MAX_VALUE = 4095;
+export const MEMORY_MAX_MACROS = 100;
+
+// The memory's event text of one macro, keys by the keyboard's own key
+// names; throws DocumentError for a macro the memory cannot hold.
+function memoryEventText(macro, keyTable) {
+    return macro.events.map((e, i) => {
+        if (e.type === 'delay') {
+            if (!Number.isInteger(e.ms) || e.ms < 0 || e.ms > MEMORY_MAX_VALUE)
+                throw new DocumentError(`event ${i + 1} pauses longer than the keyboard's ${MEMORY_MAX_VALUE} ms`);
+            return `延迟(${e.ms})`;
+        }
+        if (e.type === 'keyDown' || e.type === 'keyUp') {
+            const key = keyTable.keyFor(e.key);
+            if (!key || /[()]/.test(key))
+                throw new DocumentError(`event ${i + 1} uses the key ${e.key}, which the keyboard lacks`);
+            return `${MACRO_EVENT_NAMES[e.type]}(${key})`;
+        }
+        throw new DocumentError(`event ${i + 1} is a mouse button, which the keyboard's macros cannot play`);
+    }).join('');
+}
+
+// The macro list "NoticeMacoModify" writes for a library of numbered slots
+// ([{slot, macro}], slots from 1): macro n of the memory is slot n + 1, up to
+// the last slot in use, so that a key plays a macro by its slot. A macro the
+// memory cannot hold goes as an empty one and is named in left. Throws
+// DocumentError when the macros together do not fit.
+// -> {text: the JSON array, count, left: [{slot, name, why}]}
+export function macroMemoryList(entries, keyTable) {
+    const last = entries.reduce((m, {slot}) => Math.max(m, slot), 0);
+    if (last > MEMORY_MAX_MACROS)
+        throw new DocumentError(`the keyboard holds ${MEMORY_MAX_MACROS} macros, slot ${last} is beyond them`);
+    const contents = new Array(last).fill('');
+    const left = [];
+    for (const {slot, macro} of entries) {
+        try {
+            contents[slot - 1] = memoryEventText(macro, keyTable);
+        } catch (e) {
+            if (!(e instanceof DocumentError))
+                throw e;
+            left.push({slot, name: macro.name, why: e.message});
+        }
+    }
+    let start = MEMORY_TABLE_BYTES;
+    contents.forEach((content, n) => {
+        if (start > MEMORY_MAX_VALUE)
+            throw new DocumentError(`the macros do not fit into the keyboard's memory: slot ${n + 1} would start at byte ${start}`);
+        start += 8 + 4 * (content.match(/\)/g) || []).length;
+    });
+    return {text: JSON.stringify(contents.map((content) => ({content}))), count: last, left};
 }

@@ -73,6 +73,18 @@ export class KeyTable {
         return this.keyTasks.has(task);
     }
 
+    // This table's name of a key another table names ("ENTER" is "Enter"
+    // here, "PAGEUP" "Page Up"): the same name, else the one that differs
+    // only in letter case and blanks; '' for a key the table lacks.
+    keyFor(task) {
+        if (this.keyTasks.has(task))
+            return task;
+        const plain = (name) => String(name).toUpperCase().replace(/\s+/g, '');
+        if (!this.plainKeys)
+            this.plainKeys = new Map([...this.keyTasks].reverse().map((k) => [plain(k), k]));
+        return this.plainKeys.get(plain(task)) || '';
+    }
+
     // The code the engine finds for a name ('' for none).
     code(task) {
         return this.firstCodes.get(task) || '';

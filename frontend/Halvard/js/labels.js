@@ -76,9 +76,10 @@ export function macroEventLabel(event) {
     return `${MACRO_EVENTS[event.type] || event.type} ${keyLabel(event.key)}`;
 }
 
-// A button's assignment ({type, task} as the document gives it) in words;
-// macroName(task) names a macro of the page's library or gives ''; a key
-// combination's names are read as the engine reads them in keyTable.
+// A button's assignment ({type, task, ...} as the document gives it) in
+// words; macroName(assignment) names a macro of the page's library or gives
+// ''; a key combination's names are read as the engine reads them in
+// keyTable.
 export function assignmentLabel(assignment, macroName, keyTable) {
     if (!assignment)
         return 'Off';
@@ -88,9 +89,8 @@ export function assignmentLabel(assignment, macroName, keyTable) {
             ? modifierLabel(name) : keyLabel(name))).join(' + ');
     }
     if (type === 'MACRO') {
-        const name = macroName(assignment.task);
-        const [, play = ''] = assignment.task.split(':');
-        const times = Number(play.split('|')[2]) || 1;
+        const name = macroName(assignment);
+        const times = assignment.repeat || 1;
         return `Macro${name ? ` “${name}”` : ''}${times > 1 ? ` × ${times}` : ''}`;
     }
     return functionLabel(assignment.task);

@@ -4,6 +4,7 @@
 import {ChangeTracker} from './changes.js';
 import {DeviceSource, sameKey} from './devices.js';
 import {DocumentError} from './document.js';
+import dpiSection from './sections/performance.js';
 import {Sessions} from './sessions.js';
 import {createTransport} from './transport.js';
 import {changeState, h, notices as noticeArea} from './ui.js';
@@ -36,7 +37,7 @@ function chooseLevel(mouse, level) {
     }
     sessions.save(device.key);
     state.show(tracker.send({label: `DPI level ${level + 1}`, deviceKey: device.key, text,
-        confirm: device.traits.answers ? 'echo' : 'none'}));
+        confirm: device.traits.confirms === 'none' ? 'none' : 'echo'}));
     showLevels(mouse);
 }
 
@@ -84,7 +85,8 @@ async function refresh() {
     }
     mice = [];
     for (const device of devices) {
-        if (device.problem)
+        // Only a device whose engine takes DPI levels (not the PZO mice's).
+        if (device.problem || !dpiSection.families.includes(device.family))
             continue;
         const session = sessions.get(device.key, device.model, device.template);
         if (session.doc.dpi())

@@ -2,6 +2,9 @@
 // kept in the page's local storage: most settings cannot be read back from a
 // device, so what the user last set is what the page shows next time, and
 // the quick settings window works on the same values as the main window.
+// A device whose settings differ by profile (the PZO mice's buttons) has a
+// copy for each profile the user chose; the working copy is the one of the
+// profile chosen last.
 import {ConfigDocument} from './document.js';
 
 const PREFIX = 'ravelin.device.';
@@ -18,7 +21,7 @@ function openStorage(storage) {
 export class Sessions {
     constructor(storage) {
         this.storage = openStorage(storage);
-        this.cache = new Map();  // device key (upper case) -> {model, pristine, doc}
+        this.cache = new Map();  // device key (upper case) -> {model, pristine, doc, profiles}
         this.listeners = new Set();
         if (typeof window !== 'undefined') {
             // Another window of the program changed a copy: the session
@@ -27,10 +30,10 @@ export class Sessions {
                 if (e.key && e.key.startsWith(PREFIX)) {
                     const key = e.key.slice(PREFIX.length);
                     const session = this.cache.get(key);
-                    const doc = session && this.kept(key, session.model);
-                    if (doc) {
-                        doc.setDeviceKey(session.deviceKey);
-                        session.doc = doc;
+                    const kept = session && this.kept(key, session.model);
+                    if (kept) {
+                        Object.assign(session, kept);
+                        session.doc.setDeviceKey(session.deviceKey);
                     }
                     for (const fn of [...this.listeners])
                         fn(key);
@@ -59,26 +62,46 @@ export class Sessions {
         if (cached && cached.model === model)
             return cached;
         const pristine = ConfigDocument.parse(templateText);
-        const doc = this.kept(key, model) || pristine.clone();
-        doc.setDeviceKey(deviceKey);
-        const session = {deviceKey, model, pristine, doc};
+        const session = {deviceKey, model, pristine, doc: pristine.clone(), profiles: new Map()};
+        Object.assign(session, this.kept(key, model) || {});
+        session.doc.setDeviceKey(deviceKey);
         this.cache.set(key, session);
         return session;
     }
 
-    // The kept working copy of a device of this model, or null.
+    // Makes the copy of that profile (1..count) the working copy of a
+    // device, from the template when there is none yet, and keeps the one
+    // it replaces. Throws DocumentError for a profile the device lacks.
+    useProfile(deviceKey, profile, count) {
+        const session = this.cache.get(deviceKey.toUpperCase());
+        const current = session.doc.profile();
+        if (profile === current)
+            return;
+        const next = session.profiles.get(profile) || session.pristine.clone();
+        next.setProfile(profile, count);
+        next.setDeviceKey(session.deviceKey);
+        session.profiles.delete(profile);
+        session.profiles.set(current, session.doc);
+        session.doc = next;
+        this.save(deviceKey);
+    }
+
+    // {doc, profiles} kept for a device of this model, or null.
     kept(key, model) {
         const kept = this.read(PREFIX + key);
         if (!kept || kept.model !== model)
             return null;
         try {
-            return ConfigDocument.parse(kept.text);
+            const profiles = new Map(Object.entries(kept.profiles || {})
+                .map(([profile, text]) => [Number(profile), ConfigDocument.parse(text)]));
+            return {doc: ConfigDocument.parse(kept.text), profiles};
         } catch (e) {
             return null;
         }
     }
 
-    // Keeps a device's working copy; replace gives it a new one.
+    // Keeps a device's working copy; replace gives it a new one, in place of
+    // the copies of every profile (as after a reset).
     save(deviceKey, replace) {
         const key = deviceKey.toUpperCase();
         const session = this.cache.get(key);
@@ -87,8 +110,10 @@ export class Sessions {
         if (replace) {
             session.doc = replace;
             session.doc.setDeviceKey(deviceKey);
+            session.profiles.clear();
         }
-        this.write(PREFIX + key, {model: session.model, text: session.doc.toText()});
+        const profiles = Object.fromEntries([...session.profiles].map(([profile, doc]) => [profile, doc.toText()]));
+        this.write(PREFIX + key, {model: session.model, text: session.doc.toText(), profiles});
     }
 
     loadMacros(library) {

@@ -6,8 +6,9 @@
 // in place of the device panel until the user goes back, then calls
 // dispose). A feature's panel is a new module named here.
 import firmware from './firmware.js';
+import performance from './performance.js';
 import quickSettings from './quick_settings.js';
 import syncLighting from './sync_lighting.js';
 import updates from './updates.js';
 
-export const PANELS = [quickSettings, syncLighting, firmware, updates];
+export const PANELS = [quickSettings, syncLighting, firmware, updates, performance];

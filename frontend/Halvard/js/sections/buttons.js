@@ -1,7 +1,11 @@
 // Button assignments: pick a button (from a list on mice, from the key layout
 // on keyboards) and give it a function of the key table, a key or key
-// combination, a macro of the library, or switch it off.
-import {MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, macroEventText, readCombination} from '../document.js';
+// combination, a macro of the library, or switch it off. On a device that
+// keeps its buttons per profile, the profile comes first; on a keyboard whose
+// keys play macros of its own memory, giving a key a macro writes the
+// library into that memory first.
+import {DocumentError, MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, macroEventText, matrixKeys,
+    readCombination} from '../document.js';
 import {GROUPS, assignmentLabel, functionLabel, keyCap, keyLabel, modifierLabel} from '../labels.js';
 import {changeState, h} from '../ui.js';
 
@@ -10,11 +14,13 @@ const KINDS = [['function', 'Function'], ['keys', 'Key or combination'], ['macro
 export default {
     id: 'buttons',
     title: 'Buttons',
-    families: ['property', 'rgb-keyboard', 'wireless-mouse'],
+    families: ['property', 'vdr', 'pzo', 'hfd', 'rgb-keyboard', 'wireless-mouse'],
     available: (ctx) => ctx.doc.buttons().length > 0,
 
     render(ctx) {
         const element = h('div', {class: 'section-body buttons-section'});
+        const form = ctx.device.traits.keyForm;
+        const matrix = form === 'matrix';
         // What the device's engine can give a button.
         const kinds = KINDS.filter(([kind]) => ctx.device.traits.assignKinds.includes(kind));
         const factory = new Map(ctx.pristine.buttons().map((b) => [b.name, b]));
@@ -22,9 +28,12 @@ export default {
         const changes = new Map();  // button -> its latest change
         let selected = ctx.doc.buttons()[0].name;
 
-        // The slot of the library whose macro an assignment plays, by its events.
-        const macroSlot = (task) => {
-            const events = task.split(':')[0];
+        // The slot of the library whose macro an assignment plays: by its
+        // number in a macro memory, else by its events.
+        const macroSlot = (assignment) => {
+            if (assignment.macroNumber !== undefined)
+                return ctx.macros.list().find(({slot}) => slot === assignment.macroNumber + 1) || null;
+            const events = assignment.task.split(':')[0];
             return ctx.macros.list().find(({macro}) => {
                 try {
                     return macroEventText(macro, ctx.keyTable) === events;
@@ -33,8 +42,8 @@ export default {
                 }
             }) || null;
         };
-        const macroName = (task) => {
-            const found = macroSlot(task);
+        const macroName = (assignment) => {
+            const found = macroSlot(assignment);
             return found ? found.macro.name : '';
         };
         const current = (name) => ctx.doc.buttons().find((b) => b.name === name);
@@ -43,6 +52,29 @@ export default {
             return keyboard ? `Key ${keyLabel(f.label)}` : `Button ${Number(name.replace('Button', '')) + 1}`;
         };
         const factoryLabel = (name) => assignmentLabel(factory.get(name).assignment, macroName, ctx.keyTable);
+
+        // ---- the profile whose buttons are shown and changed
+        const profileButtons = [];
+        const profileBar = ctx.profiles ? h('div', {class: 'actions profile-bar', role: 'group', 'aria-label': 'Profile'},
+            h('span', {class: 'muted'}, 'Profile'),
+            Array.from({length: ctx.profiles.count}, (_, i) => {
+                const button = h('button', {type: 'button', id: `profile-${i + 1}`, class: 'quiet',
+                    onclick: () => ctx.profiles.use(i + 1)}, String(i + 1));
+                profileButtons.push(button);
+                return button;
+            }),
+            h('span', {class: 'hint'}, 'Each profile has buttons of its own: changes go to the profile chosen here.')) : null;
+        let shownProfile = ctx.doc.profile();
+        const showProfile = () => {
+            profileButtons.forEach((b, i) => b.setAttribute('aria-pressed', ctx.doc.profile() === i + 1 ? 'true' : 'false'));
+            // The changes shown are those of the profile shown.
+            if (ctx.doc.profile() !== shownProfile) {
+                shownProfile = ctx.doc.profile();
+                changes.clear();
+                for (const item of pickers.values())
+                    delete item.dataset.state;
+            }
+        };
 
         // ---- the picker
         const picker = h('div', {class: keyboard ? 'key-layout' : 'button-list', role: 'group',
@@ -111,7 +143,7 @@ export default {
             groups[f.group].append(h('option', {value: f.task}, functionLabel(f.task)));
         }
 
-        const keySelect = h('select', {id: 'assign-key'}, combinableKeys(ctx.keyTable)
+        const keySelect = h('select', {id: 'assign-key'}, (matrix ? matrixKeys(ctx.keyTable) : combinableKeys(ctx.keyTable))
             .map((k) => h('option', {value: k}, keyLabel(k))));
         const modifierBoxes = MODIFIERS.map((m) => {
             const box = h('input', {type: 'checkbox', id: `assign-mod-${m}`, value: m});
@@ -144,7 +176,9 @@ export default {
             macro: h('div', {class: 'assign-pane'}, noMacros, oneMacro,
                 h('label', {for: macroSelect.id}, 'Macro'), macroSelect,
                 h('label', {for: repeat.id}, 'Play'), h('span', {class: 'control'}, repeat, h('span', {class: 'unit'}, 'times')),
-                h('label', {for: pause.id}, 'Pause between plays'), h('span', {class: 'control'}, pause, h('span', {class: 'unit'}, 'ms'))),
+                // A key matrix keeps no pause between the plays.
+                matrix ? null : [h('label', {for: pause.id}, 'Pause between plays'),
+                    h('span', {class: 'control'}, pause, h('span', {class: 'unit'}, 'ms'))]),
             off: h('div', {class: 'assign-pane'}, h('p', {class: 'hint'}, 'The button does nothing until it gets a function again.')),
         };
         for (const kind of Object.keys(panes)) {
@@ -187,7 +221,7 @@ export default {
             } else if (kind === 'keys') {
                 const modifiers = modifierBoxes.filter((m) => m.box.checked).map((m) => m.m);
                 send([...modifiers.map(modifierLabel), keyLabel(keySelect.value)].join(' + '), () => ctx.doc.assign(selected,
-                    {kind: 'keys', modifiers, key: keySelect.value}, ctx.keyTable));
+                    {kind: 'keys', modifiers, key: keySelect.value}, ctx.keyTable, {form}));
             } else if (kind === 'macro') {
                 const slot = Number(macroSelect.value);
                 const macro = ctx.macros.get(slot);
@@ -195,8 +229,22 @@ export default {
                     state.error('Choose a macro of the library first');
                     return;
                 }
-                send(`macro “${macro.name}”`, () => ctx.doc.assign(selected, {kind: 'macro', macro,
-                    repeat: Number(repeat.value), delay: Number(pause.value)}, ctx.keyTable));
+                const assignment = {kind: 'macro', macro, slot, repeat: Number(repeat.value), delay: Number(pause.value)};
+                // The key plays the macro by its number: the memory must hold the
+                // library as it is now.
+                if (matrix) {
+                    try {
+                        ctx.doc.clone().assign(selected, assignment, ctx.keyTable, {form});
+                    } catch (e) {
+                        if (!(e instanceof DocumentError))
+                            throw e;
+                        state.error(e.message);
+                        return;
+                    }
+                    if (!ctx.writeMacros(state))
+                        return;
+                }
+                send(`macro “${macro.name}”`, () => ctx.doc.assign(selected, assignment, ctx.keyTable, {form}));
             } else {
                 send('off', () => ctx.doc.switchOff(selected));
             }
@@ -212,6 +260,7 @@ export default {
         // The editor starts from what the button has.
         function select(name) {
             selected = name;
+            showProfile();
             for (const n of pickers.keys())
                 showPicker(n);
             heading.textContent = buttonTitle(name);
@@ -227,12 +276,11 @@ export default {
                 keySelect.value = key;
                 showKind('keys');
             } else if (type === 'MACRO') {
-                const found = macroSlot(a.task);
+                const found = macroSlot(a);
                 if (found)
                     macroSelect.value = String(found.slot);
-                const [, delay = '0', times = '1'] = (a.task.split(':')[1] || '').split('|');
-                repeat.value = times;
-                pause.value = delay;
+                repeat.value = String(a.repeat);
+                pause.value = String(a.delay || 0);
                 showKind('macro');
             } else {
                 functionSelect.value = a.task;
@@ -246,7 +294,7 @@ export default {
         }
 
         element.classList.add(keyboard ? 'keyboard' : 'mouse');
-        element.append(picker, editor);
+        element.append(profileBar ? h('div', {class: 'picker-column'}, profileBar, picker) : picker, editor);
         fillMacros();
         const stopMacros = ctx.macros.onChange(() => {
             fillMacros();

@@ -8,11 +8,13 @@
 // section changes.
 import buttons from './buttons.js';
 import keyColours from './key_colours.js';
+import lightModes from './light_modes.js';
 import lighting from './lighting.js';
 import macroEditor from './macro_editor.js';
 import performance from './performance.js';
+import screen from './screen.js';
 
-export const SECTIONS = [lighting, keyColours, performance, buttons, macroEditor];
+export const SECTIONS = [lighting, lightModes, keyColours, performance, buttons, macroEditor, screen];
 
 export function sectionsFor(ctx) {
     return SECTIONS.filter((s) => s.families.includes(ctx.device.family) && s.available(ctx));

@@ -8,7 +8,7 @@ import {changeState, h} from '../ui.js';
 export default {
     id: 'key-colours',
     title: 'Key colours',
-    families: ['rgb-keyboard'],
+    families: ['rgb-keyboard', 'vdr', 'hfd'],
     available: (ctx) => ctx.doc.keyColours().some((k) => k.row !== null),
 
     render(ctx) {
@@ -52,7 +52,8 @@ export default {
         none.addEventListener('click', () => { chosen.clear(); refresh(); });
         apply.addEventListener('click', () => {
             ctx.apply(state, `${chosen.size} ${chosen.size === 1 ? 'key' : 'keys'} ${colour.value}`,
-                () => ctx.doc.setKeyColours([...chosen], colour.value));
+                () => ctx.doc.setKeyColours([...chosen], colour.value, {modeNumber: ctx.device.traits.keyColourMode}),
+                'keyColours');
             refresh();
         });
 

@@ -1,6 +1,6 @@
 // Lighting: effect, colour, brightness, speed and direction of each zone the
 // template has (those the device's engine writes), and, where the engine
-// answers, the read-back of the main zone's values.
+// reads them back, the read-back of the main zone's values.
 import {LIGHT_SCALES} from '../document.js';
 import {field, h} from '../ui.js';
 
@@ -26,7 +26,7 @@ function zonesOf(ctx) {
 export default {
     id: 'lighting',
     title: 'Lighting',
-    families: ['property', 'rgb-keyboard', 'wireless-mouse'],
+    families: ['property', 'hfd', 'rgb-keyboard', 'wireless-mouse'],
     available: (ctx) => zonesOf(ctx).length > 0,
 
     render(ctx) {
@@ -83,7 +83,7 @@ export default {
 
         const refresh = () => setters.forEach((set) => set());
         refresh();
-        if (!ctx.device.traits.answers)
+        if (!ctx.device.traits.readBack)
             return {element, refresh};
 
         const readState = {element: h('span', {class: 'change-state', role: 'status', id: 'lighting-read-state'})};

@@ -2,7 +2,8 @@
 // the pauses between them if wanted) or add them by hand, add pauses and
 // mouse clicks, change, reorder and remove events, and keep the macro in a
 // slot of the library; save a macro to a macro file and load one back into
-// the library. Buttons play macros of the library.
+// the library. Buttons play macros of the library; a keyboard that plays
+// macros of its own memory is given the whole library at once.
 import {MACRO_MAX_DELAY_MS, MACRO_MAX_EVENTS} from '../document.js';
 import {DialogCommand, failureText} from '../file_dialogs.js';
 import {keyLabel, macroEventLabel} from '../labels.js';
@@ -21,7 +22,7 @@ const PAUSE_GRAIN_MS = 10;
 export default {
     id: 'macros',
     title: 'Macros',
-    families: ['property', 'rgb-keyboard'],
+    families: ['property', 'vdr', 'pzo', 'hfd', 'rgb-keyboard'],
     available: (ctx) => ctx.doc.buttons().length > 0,
 
     render(ctx) {
@@ -133,8 +134,10 @@ export default {
             }
             if (e.repeat || e.key === 'Escape')
                 return;
-            const key = ctx.keyCodes.taskForEvent(e);
-            if (!key || !ctx.keyTable.hasKey(key)) {
+            // The key-code list names keys as the property devices' table
+            // does; the device's own table may name them otherwise.
+            const key = ctx.keyTable.keyFor(ctx.keyCodes.taskForEvent(e));
+            if (!key) {
                 say(`The device has no key for ${e.code || e.key}; it was left out.`, 'refused');
                 return;
             }
@@ -242,6 +245,28 @@ export default {
             showEvents();
         }
 
+        // The library into the keyboard's macro memory.
+        const memoryState = h('span', {class: 'change-state', id: 'macro-memory-state', role: 'status', 'aria-live': 'polite'});
+        const memoryView = {
+            show: (change) => change.watch((c) => {
+                memoryState.dataset.state = c.state;
+                memoryState.textContent = c.state === 'sent' ? 'Written (the keyboard does not answer).'
+                    : 'Not written: the program cannot be reached.';
+            }),
+            error: (message) => {
+                memoryState.dataset.state = 'refused';
+                memoryState.textContent = `Not written: ${message}.`;
+            },
+        };
+        const writeMemory = ctx.writeMacros ? h('button', {type: 'button', id: 'macro-memory-write', onclick: () => {
+            const written = ctx.writeMacros(memoryView);
+            if (written && written.left.length) {
+                memoryState.dataset.state = 'refused';
+                memoryState.textContent = `Written, but without ${written.left.map((l) => `“${l.name}” (${l.why})`)
+                    .join(', ')}: the keyboard cannot hold ${written.left.length === 1 ? 'it' : 'them'}.`;
+            }
+        }}, 'Write the library to the keyboard') : null;
+
         const stop = ctx.macros.onChange(showLibrary);
         element.append(
             h('div', {class: 'macro-library-box'}, h('h3', {}, 'Library'), library, newButton),
@@ -254,7 +279,8 @@ export default {
                 h('div', {class: 'macro-list-head'}, h('h3', {}, 'Events'), count),
                 list,
                 h('div', {class: 'actions'}, save, remove, state),
-                h('div', {class: 'actions macro-files'}, saveFile, loadFile, fileState.element)));
+                h('div', {class: 'actions macro-files'}, saveFile, loadFile, fileState.element),
+                writeMemory ? h('div', {class: 'actions macro-memory'}, writeMemory, memoryState) : null));
         showAdd();
         edit(null);
         return {element, dispose: () => { stop(); if (recording) stopRecording(); }};
