@@ -106,7 +106,7 @@ public:
             sim::setMemory(kMouse, command, Bytes(511, 0));
     }
 
-    // Runs the road on a pool thread: a run that does not end within 10 s
+    // Runs the road on a thread of its own: a run that does not end in 10 s
     // waits on a lock that stays held, and the program ends here rather
     // than hang.
     std::optional<bool> bounded(const HidRoad& road)
