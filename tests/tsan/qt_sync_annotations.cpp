@@ -29,6 +29,12 @@
 #include <cstdlib>
 #include <vector>
 
+// The sanitizer's own annotations for accesses it is not to check.
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+
 namespace {
 
 template <typename F>
@@ -264,15 +270,25 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
     static const auto own = qtOwn<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
     __tsan_release(object);
-    if (type != Qt::BlockingQueuedConnection)
-        return own(object, slot, type, ret);
-    // A blocking call returns once the receiving thread has run it (its end
-    // is released there, see event()); the call is deleted only after that.
     QThread* const receiving = object->thread();
-    slot->ref();
+    const bool handedOver = type == Qt::QueuedConnection || type == Qt::BlockingQueuedConnection ||
+                            (type == Qt::AutoConnection && receiving != QThread::currentThread());
+    if (!handedOver)
+        return own(object, slot, type, ret);
+    // Handed over, the call runs on the receiving thread; here Qt only posts
+    // it and lets go of it. Whichever of the two threads lets go of it last
+    // deletes it, in an order that lies in its reference count, which the
+    // receiving thread drops inside Qt: what Qt does with the call here is
+    // not watched.
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
     const bool invoked = own(object, slot, type, ret);
-    __tsan_acquire(receiving);
-    slot->destroyIfLastRef();
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+    // A blocking call returns once the receiving thread has run it (its end
+    // is released there, see event()).
+    if (type == Qt::BlockingQueuedConnection)
+        __tsan_acquire(receiving);
     return invoked;
 }
 
