@@ -109,7 +109,9 @@ TEST_F(Simulator, ScriptedAnswersAndFailures)
     const Bytes sent = report({0x05, 0x80}, 8);
 
     sim::answerNextRead(kMouse, 0x05, {0x06, 0xFF, 0xFF});
+    sim::answerNextRead(kMouse, 0x05, {0x05, 0x01});
     EXPECT_EQ(getFeature(command, 0x05, 8), (Bytes{0x06, 0xFF, 0xFF, 0, 0, 0, 0, 0})) << "a wrong id, once";
+    EXPECT_EQ(getFeature(command, 0x05, 8), (Bytes{0x05, 0x01, 0, 0, 0, 0, 0, 0})) << "then the answer queued next";
     EXPECT_EQ(getFeature(command, 0x05, 8)[0], 0x05);
 
     // The second set fails on the mouse only; other devices and calls go on.
