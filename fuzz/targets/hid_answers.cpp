@@ -209,20 +209,36 @@ size_t lengthOf(const sim::Record& record)
     }
 }
 
+// The records since the last call, each checked: as long as its
+// collection's reports of that kind.
+std::vector<sim::Record> takeRecords()
+{
+    std::vector<sim::Record> records = sim::records();
+    sim::clearRecords();
+    for (const sim::Record& r : records) {
+        if (r.error != 0 || r.call == sim::Call::Open)
+            continue;
+        FUZZ_CHECK(r.bytes.size() == lengthOf(r), QStringLiteral("%1 bytes crossed where the report holds %2 (%3)")
+                                                       .arg(r.bytes.size())
+                                                       .arg(lengthOf(r))
+                                                       .arg(QString::fromStdString(r.path)));
+    }
+    return records;
+}
+
 // What reached one device from one entry: the records it added.
 class Traffic {
 public:
-    explicit Traffic(int device) : vendor_(device == kMouse ? "vid_258a" : "vid_05ac"), from_(sim::records().size()) {}
+    explicit Traffic(int device) : vendor_(device == kMouse ? "vid_258a" : "vid_05ac") { takeRecords(); }
 
-    // The records since the start (read once, after the entry returned).
+    // The records since the start (taken once, after the entry returned).
     const std::vector<sim::Record>& since()
     {
-        if (!read_) {
-            const std::vector<sim::Record> all = sim::records();
-            for (size_t i = from_; i < all.size(); ++i)
-                if (all[i].path.find(vendor_) != std::string::npos)
-                    since_.push_back(all[i]);
-            read_ = true;
+        if (!taken_) {
+            for (sim::Record& r : takeRecords())
+                if (r.path.find(vendor_) != std::string::npos)
+                    since_.push_back(std::move(r));
+            taken_ = true;
         }
         return since_;
     }
@@ -238,22 +254,9 @@ public:
 
 private:
     const char* vendor_;
-    size_t from_;
-    bool read_ = false;
+    bool taken_ = false;
     std::vector<sim::Record> since_;
 };
-
-void checkLengths()
-{
-    for (const sim::Record& r : sim::records()) {
-        if (r.error != 0 || r.call == sim::Call::Open)
-            continue;
-        FUZZ_CHECK(r.bytes.size() == lengthOf(r), QStringLiteral("%1 bytes crossed where the report holds %2 (%3)")
-                                                       .arg(r.bytes.size())
-                                                       .arg(lengthOf(r))
-                                                       .arg(QString::fromStdString(r.path)));
-    }
-}
 
 void loadDevices()
 {
@@ -599,7 +602,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     window->clear();
     std::vector<uintptr_t> sent;
     scripted->run("an entry", [&] { scriptedRun(in, setup, &sent); });
-    checkLengths();
+    takeRecords();
     {
         std::lock_guard<std::mutex> lock(window->mutex);
         FUZZ_CHECK(window->others.empty(), QStringLiteral("a message %1 was posted").arg(window->others.front()));

@@ -122,7 +122,7 @@ TEST_F(Simulator, ScriptedAnswersAndFailures)
     EXPECT_FALSE(hid::setFeature(command, sent.data(), sent.size()));
     EXPECT_EQ(hid::lastError(), hid::kErrorGenFailure);
     EXPECT_TRUE(hid::setFeature(command, sent.data(), sent.size()));
-    EXPECT_EQ(sim::records()[4].error, hid::kErrorGenFailure) << "failed calls are recorded too";
+    EXPECT_EQ(sim::records()[5].error, hid::kErrorGenFailure) << "failed calls are recorded too";
 
     sim::failCall(sim::Call::Any, 0, hid::kErrorTimeout);
     EXPECT_FALSE(hid::setFeature(keyboard, keyboardCommand.data(), keyboardCommand.size()));
