@@ -171,6 +171,10 @@ TEST_F(HidDevicesTest, BothDevicesAreListedConfiguredAndLitTogether)
     act(page, "document.getElementById('panel-sync').click();");
     ASSERT_EQ(waitInPage(page, "!!document.getElementById('sync-apply')", "document.getElementById('panel').textContent"),
               "true");
+    // Both named as the device list names them.
+    EXPECT_EQ(waitInPage(page, "Array.from(document.querySelectorAll('#sync-panel legend')).map(l => l.textContent).join()",
+                         "''"),
+              "BX636PN,XJTX3641");
     act(page, "for (const v of ['258A002E', '05AC024F']) {"
               "  const c = document.getElementById('sync-' + v + '-colour'); c.value = '#12ab34';"
               "  c.dispatchEvent(new Event('change', {bubbles: true})); }"
@@ -178,6 +182,8 @@ TEST_F(HidDevicesTest, BothDevicesAreListedConfiguredAndLitTogether)
     EXPECT_EQ(waitInPage(page, "document.getElementById('sync-state').dataset.state === 'sent'",
                          "document.getElementById('sync-state').textContent"),
               "true");
+    EXPECT_EQ(waitInPage(page, "document.querySelector('#activity-list li span').textContent", "''"),
+              "BX636PN + XJTX3641 · Lighting across devices");
     const QString synced = waitForReport("vid_258a", "0811009200000000", 8 + 0x41, "12ab34");
     EXPECT_EQ(synced.mid(2 * (8 + 45), 6), "ab1234");
     const QString lit = waitForReport("vid_05ac", "0603b60000000000", 8 + 13, "01");

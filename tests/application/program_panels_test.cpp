@@ -2,8 +2,8 @@
 // through the page's own controls: a firmware update from the firmware panel
 // seen to its end, a macro saved to a file from the macro editor and loaded
 // back, a profile saved and loaded back onto the mouse, the demo's update
-// package downloaded from its link and installed; and a keypad key given to a
-// button reaching the mouse.
+// package downloaded from its link and installed; a keypad key given to a
+// button reaching the mouse; and the mouse reset to its factory settings.
 #include "firmware_image_writer.h"
 #include "macro_profile_file.h"
 #include "program_fixture.h"
@@ -195,6 +195,27 @@ TEST_F(ProgramPanelsTest, AKeypadKeyGivenToAButtonReachesTheMouse)
     EXPECT_EQ(page.evaluate("document.querySelector('#pick-Button4 .pick-assignment').textContent",
                             QDeadlineTimer(5000)).toString(),
               "Num 7");
+}
+
+TEST_F(ProgramPanelsTest, ResetToFactorySettingsRedrawsThePanelAndSaysItIsDone)
+{
+    DevToolsClient page;
+    ASSERT_TRUE(startWithMouse(page));
+    act(page, R"(
+        document.getElementById('tab-performance').click();
+        var x = document.getElementById('dpi-1-x');
+        x.value = '3200';
+        x.dispatchEvent(new Event('change', {bubbles: true}));)");
+    expectConfirmed(page, "dpi-1-state");
+    act(page, R"(
+        document.getElementById('device-reset').click();
+        document.getElementById('device-reset-confirm').click();)");
+    // The new panel shows the factory settings on the tab the user was on.
+    EXPECT_EQ(stateOnce(page, "device-reset-state", "done"), "Reset done");
+    EXPECT_EQ(page.evaluate("document.getElementById('dpi-1-x').value", QDeadlineTimer(5000)).toString(), "2000");
+    EXPECT_TRUE(journal().contains(R"("entry":"Reset","path":")" + QString(kMousePath).replace("\\", "\\\\")
+                                   + R"(","mode":2)"))
+        << qPrintable(journal());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@ import {describe, test} from 'node:test';
 
 import {ConfigDocument, DocumentError, combinableKeys, readCombination} from '../../frontend/Halvard/js/document.js';
 import {KeyTable} from '../../frontend/Halvard/js/keytable.js';
-import {assignmentLabel} from '../../frontend/Halvard/js/labels.js';
+import {assignmentLabel, keyCap} from '../../frontend/Halvard/js/labels.js';
 import {serializeXml} from '../../frontend/Halvard/js/xml.js';
 import {drive, find, marks} from './fixtures.mjs';
 
@@ -88,6 +88,29 @@ describe('a template read', () => {
         for (const text of ['', 'text', '<Driver/>', '<configuration><key></configuration>',
             '<configuration/><configuration/>', '<configuration a="1" a="2"/>', '<configuration>&bogus;</configuration>'])
             assert.throws(() => ConfigDocument.parse(text), DocumentError, JSON.stringify(text));
+    });
+});
+
+describe('a keyboard drawn key by key', () => {
+    // A cap holds five characters at the window's size; longer ones are cut.
+    test('every key of the drawn keyboards has a cap that fits', () => {
+        for (const model of ['TM452P', 'XJTX3641', 'Orbin']) {
+            const doc = open(model);
+            const names = [...doc.buttons().filter((b) => b.row !== null).map((b) => b.label),
+                ...doc.keyColours().map((k) => k.name)];
+            assert.ok(names.length > 100, model);
+            assert.deepEqual(names.filter((n) => keyCap(n).length > 5), [], model);
+        }
+    });
+
+    // The tables spell some keys apart ("PRINTSCREEN", "Print Screen").
+    test('a key has one cap whichever table spells it', () => {
+        const keys = (name) => new Map([...drive(name).matchAll(/<key Name="[^"]*" Task="([^"]*)" vkCode="([^"]*)" ScanCode="([^"]*)" flag="([^"]*)"/g)]
+            .map(([, task, vk, scan, flag]) => [`${vk}/${scan}/${flag}`, task]));
+        const older = keys('D2.0');
+        const apart = [...keys('D4.0')].filter(([code, task]) => older.has(code) && keyCap(older.get(code)) !== keyCap(task));
+        assert.deepEqual(apart, []);
+        assert.ok(older.size > 100);
     });
 });
 

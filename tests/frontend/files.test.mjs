@@ -37,6 +37,9 @@ describe('file texts', () => {
             [() => readMacroFile(profile), MacroError, /a profile, not a macro/],
             [() => readMacroFile('not json'), MacroError, /no macro/],
             [() => readMacroFile('{"name":"x","events":[{"type":"jump"}]}'), MacroError, /no known type/],
+            // The library takes no macro without events, from a file either.
+            [() => readMacroFile('{"name":"x","events":[]}'), MacroError, /“x” has no events/],
+            [() => macroFileText({name: 'x', events: []}), MacroError, /“x” has no events/],
             [() => readProfile(macroText, 'T456'), ProfileError, /a macro, not a profile/],
             [() => readProfile(profile, 'TM452P'), ProfileError, /of the T456, not of the TM452P/],
             [() => readProfile('', 'T456'), ProfileError, /no profile/],

@@ -33,6 +33,7 @@ let selectedKey = null;
 let selectedTab = null;
 let panel = null;         // {dispose()} of the panel shown
 const readOnce = new Set(); // devices read back since the page opened
+let resetShown = null;      // the device whose new panel tells that its reset is done
 
 function renderList() {
     deviceList.replaceChildren(...devices.map((d) => {
@@ -244,6 +245,11 @@ async function renderPanel() {
     const readButton = h('button', {type: 'button', id: 'device-read'}, 'Read from the device');
     const resetButton = h('button', {type: 'button', id: 'device-reset'}, 'Reset to factory settings');
     const resetState = h('span', {class: 'change-state', id: 'device-reset-state', role: 'status', 'aria-live': 'polite'});
+    if (resetShown !== null && sameKey(resetShown, device.key)) {
+        resetShown = null;
+        resetState.dataset.state = DONE;
+        resetState.textContent = 'Reset done';
+    }
     // Only the property devices read anything back; a device whose engine
     // never answers shows what was sent.
     const actions = h('div', {class: 'actions device-actions'}, device.traits.readBack ? readButton : null,
@@ -293,6 +299,8 @@ async function renderPanel() {
                         fresh.takeLight(c.answer && c.answer.light);
                         sessions.save(device.key, fresh);
                         selectedTab = currentTab;
+                        // The panel is drawn anew from the factory settings.
+                        resetShown = device.key;
                         renderPanel();
                     }
                 });
@@ -390,14 +398,15 @@ function profileActions(device, ctx) {
 
 tracker.onChange((change) => {
     const device = devices.find((d) => sameKey(d.key, change.deviceKey));
+    const who = device ? device.name : change.deviceName || change.deviceKey;
     const state = h('span', {class: 'change-state'});
-    const item = h('li', {}, h('span', {}, `${device ? device.name : change.deviceKey} · ${change.label}`), state);
+    const item = h('li', {}, h('span', {}, `${who} · ${change.label}`), state);
     change.watch((c) => {
         state.dataset.state = c.state;
         state.textContent = {pending: 'sending…', done: 'confirmed', 'no-answer': 'no answer', 'not-sent': 'not sent',
             sent: 'sent'}[c.state];
         if (c.state === 'no-answer')
-            notices.error(`${device ? device.name : change.deviceKey}: “${change.label}” got no answer from the device.`);
+            notices.error(`${who}: “${change.label}” got no answer from the device.`);
     });
     activity.prepend(item);
     while (activity.children.length > 6)

@@ -16,9 +16,10 @@ export const SENT = 'sent';
 const DEFAULT_TIMEOUT_MS = 10000;
 
 class Change {
-    constructor(label, deviceKey) {
+    constructor(label, deviceKey, deviceName = '') {
         this.label = label;
         this.deviceKey = deviceKey;
+        this.deviceName = deviceName;
         this.state = PENDING;
         this.answer = null;
         this.listeners = new Set();
@@ -66,8 +67,10 @@ export class ChangeTracker {
     //   echo     the text the engine sends back, when it is not the request
     //   then     for a request the engine never answers: a read-back
     //            {text, confirm} sent right after it, whose answer confirms both
-    send({label, deviceKey, text, confirm = 'echo', echo = text, then = null}) {
-        const change = new Change(label, deviceKey);
+    //   deviceName  what to call the receiver when it is no device of the
+    //            list (a request for several devices)
+    send({label, deviceKey, text, confirm = 'echo', echo = text, then = null, deviceName = ''}) {
+        const change = new Change(label, deviceKey, deviceName);
         for (const fn of [...this.listeners])
             fn(change);
         if (!this.transport.notify('NoticeModify', {XmlConfigStr: text})) {

@@ -30,7 +30,7 @@ const KEYS = {
     SCROLLLOCK: 'Scroll Lock', PAUSE: 'Pause', INSERT: 'Insert', HOME: 'Home', PAGEUP: 'Page Up', DELETE: 'Delete',
     END: 'End', PAGEDOWN: 'Page Down', UP: 'Up', DOWN: 'Down', LEFT: 'Left', RIGHT: 'Right', CTRL: 'Ctrl',
     SHIFT: 'Shift', ALT: 'Alt', WIN: 'Win', MUTE: 'Mute', CALC: 'Calculator', 'VOICE +': 'Volume up',
-    'VOICE -': 'Volume down', '+': '=',
+    'VOICE -': 'Volume down', '+': '=', CapsLock: 'Caps Lock', APPkey: 'Menu',
 };
 const MODIFIER_WORDS = {LCTRL: 'Ctrl', LSHIFT: 'Shift', LALT: 'Alt', LWIN: 'Win'};
 
@@ -39,8 +39,13 @@ const CAPS = {
     ESC: 'Esc', BACKSPACE: 'Bksp', PRINTSCREEN: 'PrtSc', SCROLLLOCK: 'ScrLk', PAUSE: 'Pause', INSERT: 'Ins',
     HOME: 'Home', PAGEUP: 'PgUp', PAGEDOWN: 'PgDn', DELETE: 'Del', END: 'End', CAPSLOCK: 'Caps', LSHIFT: 'Shift',
     RSHIFT: 'Shift', LCTRL: 'Ctrl', RCTRL: 'Ctrl', LALT: 'Alt', RALT: 'Alt', LWIN: 'Win', RWIN: 'Win', APPKEY: 'Menu',
+    CTRL: 'Ctrl', SHIFT: 'Shift', ALT: 'Alt', WIN: 'Win',
     SPACE: 'Space', ENTER: 'Enter', TAB: 'Tab', UP: '↑', DOWN: '↓', LEFT: '←', RIGHT: '→', FN: 'Fn',
     'Num LOCK': 'Num', 'Num ENTER': 'Ent', '+': '=',
+    // The spellings of the tables D3.0 and D4.0.
+    Backspace: 'Bksp', 'Print Screen': 'PrtSc', 'Scroll Lock': 'ScrLk', Insert: 'Ins', 'Page Up': 'PgUp',
+    'Page Down': 'PgDn', Delete: 'Del', CapsLock: 'Caps', APPkey: 'Menu', Up: '↑', Down: '↓', Left: '←',
+    Right: '→', 'Num Lock': 'Num', 'Num Enter': 'Ent',
 };
 
 export function keyCap(task) {

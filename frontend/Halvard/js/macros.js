@@ -39,8 +39,17 @@ export function checkedMacro(value) {
     return {name, events};
 }
 
+// A macro file's macro: a checked macro with at least one event, as the
+// editor keeps none without and a button plays none without.
+function fileMacro(value) {
+    const macro = checkedMacro(value);
+    if (!macro.events.length)
+        throw new MacroError(`“${macro.name}” has no events`);
+    return macro;
+}
+
 export function macroFileText(macro) {
-    return JSON.stringify(checkedMacro(macro));
+    return JSON.stringify(fileMacro(macro));
 }
 
 // The macro of a macro file's text; throws MacroError.
@@ -53,7 +62,7 @@ export function readMacroFile(text) {
     }
     if (json && typeof json === 'object' && typeof json.configuration === 'string')
         throw new MacroError('the file holds a profile, not a macro');
-    return checkedMacro(json);
+    return fileMacro(json);
 }
 
 export class MacroLibrary {

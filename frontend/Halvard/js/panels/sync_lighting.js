@@ -41,14 +41,16 @@ export default {
         const driven = entries.filter((e) => SYNC_DEVICES.includes(e.version));
         const rows = driven.map((entry) => {
             const attached = app.devices().some((d) => sameKey(d.key, entry.version));
+            // Named as the device list names it, not by the list's own model name.
+            const name = modelOf(entry.version).model;
             const effect = h('select', {id: `sync-${entry.version}-effect`},
                 effectOptions(modelOf(entry.version).traits.lightModes.max));
             effect.value = String(entry.sync);
             const colour = h('input', {type: 'color', id: `sync-${entry.version}-colour`, value: `#${entry.rgb}`});
             const box = h('fieldset', {class: 'group', dataset: {version: entry.version}},
-                h('legend', {}, `${entry.model}${attached ? '' : ' (not connected)'}`),
+                h('legend', {}, `${name}${attached ? '' : ' (not connected)'}`),
                 field('Lighting', effect), field('Colour', colour));
-            return {entry, effect, colour, box};
+            return {entry, name, effect, colour, box};
         });
         const others = entries.filter((e) => !SYNC_DEVICES.includes(e.version)).map((e) => e.model);
         const state = changeState('sync');
@@ -64,7 +66,8 @@ export default {
                 state.error(e.message);
                 return;
             }
-            state.show(app.tracker.send({label: 'Lighting across devices', deviceKey: 'sync', text, confirm: 'none'}));
+            state.show(app.tracker.send({label: 'Lighting across devices', deviceKey: 'sync', text, confirm: 'none',
+                deviceName: rows.map((r) => r.name).join(' + ')}));
         });
         app.show('Lighting across devices', h('div', {class: 'section-body', id: 'sync-panel'},
             h('p', {class: 'hint'}, 'One colour, or one of the devices’ own effects, on several devices at once.'),
