@@ -139,8 +139,13 @@ DeviceMap scanDeviceTable(const DeviceTable& table, const std::function<bool()>&
             special("0c458075");
             continue;
         }
-        if (matchesAny(p.family, path)) {
-            QJsonObject record = familyRecord(table, i, path);
+        // A family device is known by the firmware id it reports. An entry
+        // without one (another collection of a device that the library does
+        // not speak to, such as the RGB keyboard's second vendor collection
+        // when its own library cannot open it) would be filed under an empty
+        // key that nothing configures: it goes on to the later rules instead.
+        if (matchesAny(p.family, path) && !table.firmwareId(i).isEmpty()) {
+            const QJsonObject record = familyRecord(table, i, path);
             const QString version = record.value("Version").toString();
             file(result, version, record);
             if (version == "BXU-ZDC-V1.2.0")

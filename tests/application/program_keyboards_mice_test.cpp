@@ -2,7 +2,8 @@
 // keyboard's per-key colours, a PZO mouse's button, the 0C45:8075 keyboard's
 // key matrix and its macro memory reach the simulated device library, whose
 // journal holds the bytes and whole images it took; the page receives the
-// answers that these devices send.
+// answers that these devices send. Without the keyboard and mouse libraries
+// the list still names each demo device once.
 #include "program_fixture.h"
 
 #include <QJsonObject>
@@ -185,6 +186,33 @@ TEST_F(ProgramKeyboardsMiceTest, PageConfiguresEachFamilyThroughTheDeviceLibrary
                            QString(2 * 32, '0') + QString(2 * 62, '0') + "aa55";
     EXPECT_EQ(image(21, 0), macros);
     EXPECT_EQ(journalCalls("dcWriteHFDData", kHfd).size(), 10 + 8) << "the key matrix's blocks and the macro table's";
+}
+
+// A private application folder holds neither the keyboard's nor the mouse's
+// library: neither can open its device, and the scan meets both devices'
+// vendor collections without them. The list, and the page's, still names
+// each demo device once, and no entry without a device key.
+TEST_F(ProgramKeyboardsMiceTest, WithoutTheDeviceLibrariesEachDemoDeviceIsListedOnce)
+{
+    ASSERT_FALSE(scenario_.isEmpty()) << "the demo scenario is not there";
+    ASSERT_TRUE(usePrivateAppFolder());
+    ASSERT_FALSE(QFile::exists(appFolder() + "/libSelvik.so"));
+    DevToolsClient page;
+    ASSERT_TRUE(startAndConnect(page));
+    const QStringList demoKeys{"05AC024F",       "0c458075",       "258A002E",       "PZO-ZMC-V1.2.0",
+                               "QWT-GKC-V1.1.1", "QWT-GMC-V1.1.0", "VDR-ZKC-V1.1.0", "WFA-DKC-V1.1.0"};
+    const QString list = pageCommand(page, "GetDevicesList");
+    QStringList keys;
+    for (const QJsonValue& record : QJsonDocument::fromJson(list.toUtf8()).array())
+        keys << record.toObject().value("Version").toString();
+    EXPECT_EQ(keys, demoKeys) << list.toStdString();
+    EXPECT_EQ(waitInPage(page, "document.querySelectorAll('.device-item').length === 8 && "
+                               "Array.from(document.querySelectorAll('.device-item')).map(e => e.dataset.key).join()",
+                         "document.getElementById('device-list').innerText"),
+              demoKeys.join(','));
+    EXPECT_FALSE(page.evaluate("document.getElementById('device-list').textContent", QDeadlineTimer(5000))
+                     .toString()
+                     .contains("Unknown device"));
 }
 
 }  // namespace

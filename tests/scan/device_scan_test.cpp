@@ -95,6 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"KBD-RGB-V1.0.0":{"Battery":"7","BluetoothVersion":"","ConnectStatus":"2",)"
                  R"("DevicePath":"hid#vid_05ac&pid_024f&mi_01&col02#8&1","LastVersionNum":"12","ProfileCount":"4",)"
                  R"("Sn":"S1","Version":"KBD-RGB-V1.0.0"}})"},
+        // An entry without a firmware id names no family device: the
+        // keyboard's two vendor collections, its library not opening them,
+        // are the one keyboard of the later rules; a family interface
+        // without an id is a generic one, or nothing where it is excluded.
+        ScanCase{"KeyboardWithoutIdIsListedOnce", {{"hid#vid_05ac&pid_024f&mi_01&col01#8&0"}, {kKeyboard}}, false, true,
+                 R"({"05AC024F":{"DevicePath":"hid#vid_05ac&pid_024f&mi_01&col02#8&1","Version":"05AC024F"}})"},
+        ScanCase{"FamilyWithoutIdGoesOn",
+                 {{"hid#vid_1956&pid_3010&mi_01&col02#7&9", "", "5.0", "S2", 50, 1}, {"hid#vid_258a&pid_0013&col02#2"}},
+                 false, false,
+                 R"({"19563010":{"DevicePath":"hid#vid_1956&pid_3010&mi_01&col02#7&9","Version":"19563010"}})"},
         ScanCase{"MouseThatOpens", {{kMouse}}, false, true,
                  R"({"258A002E":{"DevicePath":"hid#vid_258a&pid_002e&mi_01#8&2","Version":"258A002E"}})"},
         // Without its library the mouse goes on to the later rules: no collection, no record.
