@@ -209,6 +209,16 @@ size_t lengthOf(const sim::Record& record)
     }
 }
 
+// The input reads that reached or left the mouse since the records were
+// last taken.
+size_t readsSoFar()
+{
+    size_t reads = 0;
+    for (const sim::Record& r : sim::records())
+        reads += r.call == sim::Call::ReadInput;
+    return reads;
+}
+
 // The records since the last call, each checked: as long as its
 // collection's reports of that kind.
 std::vector<sim::Record> takeRecords()
@@ -465,9 +475,17 @@ void scriptedRun(Input in, uint8_t setup, std::vector<uintptr_t>* sent)
             Bytes report = {kMouseNotify};
             for (int i = 0; i < 7; ++i)
                 report.push_back(in.byte());
-            if (!isKeyboard && sim::injectInput(kMouse, report))
-                sent->push_back(uintptr_t(report[1]) | uintptr_t(report[2]) << 8 | uintptr_t(report[4]) << 16 |
-                                uintptr_t(report[5]) << 24);
+            if (isKeyboard || sim::readers(kMouse) == 0)
+                break;
+            const size_t reads = readsSoFar();
+            if (!sim::injectInput(kMouse, report))
+                break;
+            sent->push_back(uintptr_t(report[1]) | uintptr_t(report[2]) << 8 | uintptr_t(report[4]) << 16 |
+                            uintptr_t(report[5]) << 24);
+            // The notify thread takes it before the next step, so that the
+            // steps after it meet a thread that has read, as a mouse in use has.
+            for (int i = 0; i < 2000 && readsSoFar() == reads; ++i)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             break;
         }
         default:
