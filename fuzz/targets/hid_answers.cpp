@@ -16,7 +16,9 @@
 //   2        fail a later call (its kind, which one from now, the error);
 //   3        unplug the device during a later call (its kind, which one);
 //   4        unplug the device now (bit 0 clear), or plug it back;
-//   5        a notify report from the mouse (id 7 and seven bytes).
+//   5        a notify report from the mouse (id 7 and seven bytes), which
+//            its notify thread, when it has a handle, reads before the
+//            next step.
 // InitDevice runs before the steps and UnInitDevice after them.
 //
 // Checks: each entry returns (within 10 s); every report that crossed is as
