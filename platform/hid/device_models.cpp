@@ -81,12 +81,13 @@ Bytes ModelDevice::answer(uint8_t id, size_t length, size_t* answered)
     if (answered)
         *answered = answer.size();
     auto scripted = nextRead.find(id);
-    if (scripted != nextRead.end()) {
+    if (scripted != nextRead.end() && !scripted->second.empty()) {
+        const Bytes given = std::move(scripted->second.front());
+        scripted->second.pop_front();
         std::fill(answer.begin(), answer.end(), 0);
-        place(&answer, 0, scripted->second);
+        place(&answer, 0, given);
         if (answered)
-            *answered = std::min(answer.size(), scripted->second.size());
-        nextRead.erase(scripted);
+            *answered = std::min(answer.size(), given.size());
     } else if (model_ == Model::Mouse && id == kMouseCommandReport) {
         place(&answer, 1, commandAnswer_);
     } else if (model_ == Model::Mouse && id == kMouseDataReport) {

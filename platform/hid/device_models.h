@@ -3,6 +3,7 @@
 // simulated devices and the real-kernel test's uhid devices.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -74,8 +75,9 @@ public:
     Model model() const { return model_; }
     std::map<int, Bytes> memory;   // areas
     std::map<int, Bytes> answers;  // mouse command -> r0..r4
-    // The next read of a report id answers these bytes (zero-padded) once.
-    std::map<uint8_t, Bytes> nextRead;
+    // The next reads of a report id answer these bytes (zero-padded), one
+    // read each, in order.
+    std::map<uint8_t, std::deque<Bytes>> nextRead;
 
 private:
     Model model_;

@@ -527,7 +527,7 @@ void answerNextRead(int device, uint8_t reportId, const Bytes& report)
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (validDevice(s, device))
-        s.devices[size_t(device)].model.nextRead[reportId] = report;
+        s.devices[size_t(device)].model.nextRead[reportId].push_back(report);
 }
 
 }  // namespace rvl::hid::sim

@@ -101,7 +101,9 @@ RVL_HIDSIM_API void setMemory(int device, int area, const Bytes& bytes);
 RVL_HIDSIM_API void setAnswer(int device, uint8_t command, const Bytes& fiveBytes);
 // The next read of that feature report answers exactly these bytes, padded
 // with zeros to the report's length (a wrong id, a short or garbled answer);
-// getFeatureAnswer() counts only these bytes as answered.
+// getFeatureAnswer() counts only these bytes as answered. Each call queues
+// one more answer: the reads of that report take them in turn, and the model
+// answers again once they are used up.
 RVL_HIDSIM_API void answerNextRead(int device, uint8_t reportId, const Bytes& report);
 
 }  // namespace rvl::hid::sim

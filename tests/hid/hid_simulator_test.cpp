@@ -109,7 +109,9 @@ TEST_F(Simulator, ScriptedAnswersAndFailures)
     const Bytes sent = report({0x05, 0x80}, 8);
 
     sim::answerNextRead(kMouse, 0x05, {0x06, 0xFF, 0xFF});
+    sim::answerNextRead(kMouse, 0x05, {0x05, 0x01});
     EXPECT_EQ(getFeature(command, 0x05, 8), (Bytes{0x06, 0xFF, 0xFF, 0, 0, 0, 0, 0})) << "a wrong id, once";
+    EXPECT_EQ(getFeature(command, 0x05, 8), (Bytes{0x05, 0x01, 0, 0, 0, 0, 0, 0})) << "then the answer queued next";
     EXPECT_EQ(getFeature(command, 0x05, 8)[0], 0x05);
 
     // The second set fails on the mouse only; other devices and calls go on.
@@ -120,7 +122,7 @@ TEST_F(Simulator, ScriptedAnswersAndFailures)
     EXPECT_FALSE(hid::setFeature(command, sent.data(), sent.size()));
     EXPECT_EQ(hid::lastError(), hid::kErrorGenFailure);
     EXPECT_TRUE(hid::setFeature(command, sent.data(), sent.size()));
-    EXPECT_EQ(sim::records()[4].error, hid::kErrorGenFailure) << "failed calls are recorded too";
+    EXPECT_EQ(sim::records()[5].error, hid::kErrorGenFailure) << "failed calls are recorded too";
 
     sim::failCall(sim::Call::Any, 0, hid::kErrorTimeout);
     EXPECT_FALSE(hid::setFeature(keyboard, keyboardCommand.data(), keyboardCommand.size()));
