@@ -44,6 +44,7 @@ const QString kKeyboard = QStringLiteral("TJN-ZKC-V1.2.0");
 const QString kMouse = QStringLiteral("QWT-GMC-V1.1.0");
 const QString kVdrKeyboard = QStringLiteral("VDR-ZKC-V1.1.0");
 const QString kHfdKeyboard = QStringLiteral("0c458075");
+const QString kPzoMouse = QStringLiteral("PZO-ZMC-V1.1.0");
 const QString kPath = QStringLiteral("\\\\?\\hid#vid_248a&pid_2002&mi_00&col02#8&1b2c3d&0&0001");
 const QByteArray kScenario = R"({"devices":[{"path":"\\\\?\\hid#vid_248a&pid_2002&mi_00&col02#8&1b2c3d&0&0001",)"
                              R"("firmware":"TJN-ZKC-V1.2.0-01","properties":{"164":"03","166":"102030"}}]})";
@@ -74,6 +75,13 @@ const QString kHfdSettings = document(
     "<key name=\"CurProfile\" index=\"5\" length=\"1\" value=\"1\"/>"
     "<key name=\"Button\" index=\"11\" length=\"15\" rc=\"1\" action=\"set\"><function type=\"KEYBOARD\" task=\"A\"/></key>",
     QString(), kHfdKeyboard);
+
+const QString kPzoSettings = document(
+    "<key name=\"CurProfile\" index=\"5\" length=\"1\" value=\"1\"/>"
+    "<key name=\"Button\" index=\"12\" length=\"15\" playtype=\"1\" playcount=\"1\" action=\"set\">"
+    "<function type=\"KEYBOARD\" task=\"A\"/></key>",
+    QString(), kPzoMouse);
+const QString kMacroList = QString::fromUtf8(u8R"m([{"content":"键盘按下(A)延迟(20)键盘弹起(A)"}])m");
 
 class DeviceRoadFaultTest;
 
@@ -121,7 +129,7 @@ protected:
         setUpdateFolder(folder.filePath("update"));
         devices_handler::setLibraryFolder(simtest::appFolder());
         DeviceMap attached;
-        for (const QString& key : {kKeyboard, kMouse, kVdrKeyboard, kHfdKeyboard})
+        for (const QString& key : {kKeyboard, kMouse, kVdrKeyboard, kHfdKeyboard, kPzoMouse})
             attached.insert(key, QJsonObject{{"DevicePath", kPath}, {"Version", key}});
         map.replace(attached);
         setActiveDeviceMap(&map);
@@ -156,6 +164,28 @@ public:
         events.clear();
         handler->slot_writeDevice(request);
         EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000)) << "the run did not end: a lock held?";
+        return pageEvents();
+    }
+    // The key-function download as the nine-text slot runs it; what its
+    // caller is told comes as "result true" or "result false".
+    QStringList downloadKeyFunction()
+    {
+        events.clear();
+        QStringList results;
+        const QMetaObject::Connection told = QObject::connect(
+            handler, &device_data_handler::SigcallbackReasult,
+            [&](bool ok) { results << (ok ? QStringLiteral("result true") : QStringLiteral("result false")); });
+        QMetaObject::invokeMethod(handler, "slot_writeDevice", Qt::DirectConnection, Q_ARG(QString, kPzoMouse),
+                                  Q_ARG(QString, "14"), Q_ARG(QString, "1"), Q_ARG(QString, "A"),
+                                  Q_ARG(QString, "keyboard"), Q_ARG(QString, "2"), Q_ARG(QString, "x"),
+                                  Q_ARG(QString, "3"), Q_ARG(QString, "y"));
+        QObject::disconnect(told);
+        return pageEvents() + results;
+    }
+    QStringList downloadMacros()
+    {
+        events.clear();
+        handler->downloadMacros(kHfdKeyboard, kMacroList);
         return pageEvents();
     }
     QStringList listDevices()
@@ -216,6 +246,15 @@ public:
              echoed(kVdrSettings), nothing, {"dcWritePropertyForVDR"}},
             {"0C45:8075 keyboard settings", [](DeviceRoadFaultTest& t) { return t.configure(kHfdSettings); },
              answeredWithoutActions, nothing, {"dcWriteHFDData"}},
+            // These mice never answer the page, whatever happened.
+            {"PZO mouse settings", [](DeviceRoadFaultTest& t) { return t.configure(kPzoSettings); }, nothing,
+             nothing, {}},
+            {"key-function download", [](DeviceRoadFaultTest& t) { return t.downloadKeyFunction(); },
+             [](const QStringList& told) { return told == QStringList{"result true"}; },
+             [](const QStringList& told) { return told == QStringList{"result false"}; }, {"dcWriteProperty"}},
+            // The macro memory's download answers nothing; a failed block is logged.
+            {"0C45:8075 macro download", [](DeviceRoadFaultTest& t) { return t.downloadMacros(); }, nothing, nothing,
+             {}},
             // A failed listing lists nothing it did not find.
             {"device list", [](DeviceRoadFaultTest& t) { return t.listDevices(); }, deviceCount(1), deviceCount(0),
              {"dcDevices"}},
