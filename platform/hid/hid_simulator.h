@@ -65,7 +65,7 @@ RVL_HIDSIM_API void uninstall();
 // Every report that reached or left a simulated device, oldest first. When
 // RAVELIN_HID_JOURNAL names a file, each record is also appended to it as one
 // JSON line {"path":text,"call":"setFeature"|"getFeature"|"writeOutput"|
-// "readInput"|"open","data":lower-case hex of the bytes,"error":n}, so that a
+// "readInput","data":lower-case hex of the bytes,"error":n}, so that a
 // test outside the process reads what its devices saw.
 constexpr const char* kJournalVariableName = "RAVELIN_HID_JOURNAL";
 RVL_HIDSIM_API std::vector<Record> records();
