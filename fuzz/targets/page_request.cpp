@@ -10,6 +10,7 @@
 // web page; the next request still runs.
 #include "fuzz_support.h"
 
+#include "application/fake_page_command_host.h"
 #include "application/startup_state.h"
 #include "common/update_folder.h"
 #include "device_functions/screen_folder.h"
@@ -27,33 +28,7 @@
 
 namespace {
 
-class RecordingHost : public PageCommandHost {
-public:
-    DeviceMap refreshDevices() override
-    {
-        return devices;
-    }
-    void showClient() override {}
-    void closeMainWindow() override {}
-    void openView(const QString&, int, int) override {}
-    void closeView() override {}
-    float screenFactor() const override { return 1.5f; }
-    void writeDevice(const QString&) override {}
-    void downloadMacros(const QString&, const QString&) override {}
-    void showTip(const QString&) override {}
-    void quit() override {}
-    void updateFirmware(const QString&, const QString&) override {}
-    QWidget* dialogParent() override { return nullptr; }
-    AudioData* musicPlayer() override { return nullptr; }
-    DEVICE_FILTER* deviceFilter() override { return nullptr; }
-
-    DeviceMap devices{
-        {QStringLiteral("QWT-GMC-V1.1.0"), QJsonObject{{"DevicePath", "p2"}, {"Version", "QWT-GMC-V1.1.0"}}},
-        {QStringLiteral("0c458075"), QJsonObject{{"DevicePath", "p1"}, {"Version", "0c458075"}}},
-    };
-};
-
-RecordingHost* host = nullptr;
+FakeHost* host = nullptr;
 PageCommands* commands = nullptr;
 rvl::RecordingSleeper sleeper;
 QString chosenFile;  // what every file dialog chooses
@@ -76,7 +51,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     chosenFile = files + QStringLiteral("/chosen.macro");
     macro_profile_file::write(chosenFile, QStringLiteral("{\"macros\":[]}"));
     rvl::installSleeper(&sleeper);
-    host = new RecordingHost;
+    host = new FakeHost;
+    host->factor = 1.5f;
+    host->scan = DeviceMap{
+        {QStringLiteral("QWT-GMC-V1.1.0"), QJsonObject{{"DevicePath", "p2"}, {"Version", "QWT-GMC-V1.1.0"}}},
+        {QStringLiteral("0c458075"), QJsonObject{{"DevicePath", "p1"}, {"Version", "0c458075"}}},
+    };
     commands = new PageCommands(*host);
     return 0;
 }
@@ -84,6 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     rvlfuzz::WriteGuard guard;
+    host->calls.clear();
     rvl::RecordingLauncher launcher;
     rvl::RecordingFolderOpener opener;
     rvl::AnsweringFileDialogs dialogs;
@@ -96,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (PageCommands::memberText(members, QStringLiteral("FuncName")) == QLatin1String("GetDevicesList")) {
         FUZZ_CHECK(answer.kind == CommandAnswer::Success, "no device list");
         const QJsonArray records = QJsonDocument::fromJson(answer.text.toUtf8()).array();
-        FUZZ_CHECK(records.size() == host->devices.size(), "the device list is not the host's: " + answer.text);
+        FUZZ_CHECK(records.size() == host->scan.size(), "the device list is not the host's: " + answer.text);
     }
     for (const rvl::LaunchRecord& start : launcher.records()) {
         if (start.program == QLatin1String("openUrl")) {

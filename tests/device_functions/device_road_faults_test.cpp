@@ -13,8 +13,8 @@
 #include "device_functions/device_map.h"
 #include "device_functions/key_code_table.h"
 #include "device_functions/update_firmware.h"
+#include "application/fake_page_command_host.h"
 #include "firmware_image_writer.h"
-#include "page_commands.h"
 #include "platform/sleep.h"
 #include "recording_page_events.h"
 #include "tarnlink/sim_controls.h"
@@ -97,23 +97,10 @@ struct Road {
 };
 
 // The window's part of the device list: the scan, as the window makes it.
-class ScanningHost : public PageCommandHost {
+class ScanningHost : public FakeHost {
 public:
     explicit ScanningHost(DeviceFunctions& scanner) : scanner_(scanner) {}
     DeviceMap refreshDevices() override { return scanner_.scanDevices(); }
-    void showClient() override {}
-    void closeMainWindow() override {}
-    void openView(const QString&, int, int) override {}
-    void closeView() override {}
-    float screenFactor() const override { return 1.0f; }
-    void writeDevice(const QString&) override {}
-    void downloadMacros(const QString&, const QString&) override {}
-    void showTip(const QString&) override {}
-    void quit() override {}
-    void updateFirmware(const QString&, const QString&) override {}
-    QWidget* dialogParent() override { return nullptr; }
-    AudioData* musicPlayer() override { return nullptr; }
-    DEVICE_FILTER* deviceFilter() override { return nullptr; }
 
 private:
     DeviceFunctions& scanner_;
