@@ -1,8 +1,8 @@
 // The configurator window: the device list, and for the chosen device a panel
 // whose sections its template decides.
 import {ChangeTracker, DONE, PENDING, SENT} from './changes.js';
-import {DeviceSource, connectionText, sameKey} from './devices.js';
-import {DocumentError, macroMemoryList, withoutActionMarks} from './document.js';
+import {DeviceSource, confirmation, connectionText, sameKey} from './devices.js';
+import {DocumentError, macroMemoryList} from './document.js';
 import {DialogCommand, failureText} from './file_dialogs.js';
 import {MacroLibrary} from './macros.js';
 import {PANELS} from './panels/index.js';
@@ -132,16 +132,6 @@ function facts(device) {
     add('Connection', connectionText(r));
     add('Bluetooth', r.BluetoothVersion ? `version ${r.BluetoothVersion}` : '');
     return list;
-}
-
-// How the device's engine confirms a written request of that kind
-// ('setting', or one the family's traits name): tracker.send's confirm and
-// echo.
-function confirmation(device, kind, text) {
-    const traits = device.traits;
-    if (traits.confirms === 'none' || traits.unanswered.includes(kind))
-        return {confirm: 'none'};
-    return {confirm: 'echo', echo: traits.confirms === 'reply' ? withoutActionMarks(text) : text};
 }
 
 function panelContext(device, session, table, codes, refresh) {

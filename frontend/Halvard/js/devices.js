@@ -3,7 +3,7 @@
 // no section can configure it, why not. Compiled-in files ("GetLocalConf")
 // are asked for once per page.
 import {modelOf} from './catalog.js';
-import {ConfigDocument} from './document.js';
+import {ConfigDocument, withoutActionMarks} from './document.js';
 import {KeyCodeList, KeyTable} from './keytable.js';
 import {configurable} from './sections/index.js';
 
@@ -17,6 +17,16 @@ export function connectionText(record) {
     if (!('ConnectStatus' in record))
         return '';
     return record.ConnectStatus === '1' ? 'Connected' : `Not connected (state ${record.ConnectStatus})`;
+}
+
+// How the device's engine confirms a written request of that kind
+// ('setting', or one the family's traits name): ChangeTracker.send's confirm
+// and echo.
+export function confirmation(device, kind, text) {
+    const traits = device.traits;
+    if (traits.confirms === 'none' || traits.unanswered.includes(kind))
+        return {confirm: 'none'};
+    return {confirm: 'echo', echo: traits.confirms === 'reply' ? withoutActionMarks(text) : text};
 }
 
 export class DeviceSource {

@@ -2,7 +2,7 @@
 // click, and by hot key: F1 to F4 choose level 1 to 4 of the mouse the hot
 // keys act on. It works on the same kept settings as the main window.
 import {ChangeTracker} from './changes.js';
-import {DeviceSource, sameKey} from './devices.js';
+import {DeviceSource, confirmation, sameKey} from './devices.js';
 import {DocumentError} from './document.js';
 import dpiSection from './sections/performance.js';
 import {Sessions} from './sessions.js';
@@ -37,7 +37,7 @@ function chooseLevel(mouse, level) {
     }
     sessions.save(device.key);
     state.show(tracker.send({label: `DPI level ${level + 1}`, deviceKey: device.key, text,
-        confirm: device.traits.confirms === 'none' ? 'none' : 'echo'}));
+        ...confirmation(device, 'setting', text)}));
     showLevels(mouse);
 }
 
