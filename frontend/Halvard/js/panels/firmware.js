@@ -31,7 +31,7 @@ export default {
             update.start(device.value, name);
         });
         const stop = update.watch((s) => {
-            const running = s.phase === 'running' || s.phase === 'stalled';
+            const running = update.running;
             start.disabled = running || !devices.length;
             device.disabled = running;
             file.disabled = running;

@@ -202,7 +202,7 @@ export default {
         // Macro files.
         const files = new DialogCommand(ctx.transport);
         const fileState = dialogStatus('macro-file-state', files);
-            const saveFile = h('button', {type: 'button', id: 'macro-file-save', onclick: () => {
+        const saveFile = h('button', {type: 'button', id: 'macro-file-save', onclick: () => {
             let text;
             try {
                 text = macroFileText({name: name.value, events});
