@@ -71,10 +71,7 @@ const sim::Call kCallKinds[] = {sim::Call::SetFeature, sim::Call::GetFeature, si
 const uint32_t kErrors[] = {hid::kErrorGenFailure, hid::kErrorDeviceNotConnected, hid::kErrorTimeout,
                             hid::kErrorInvalidParameter, hid::kErrorInvalidHandle};
 
-// The entries both libraries share, and each one's own.
-struct Common {
-    void (*SetDebug)(int) = nullptr;
-};
+// The entries of each library that the runs call.
 struct Mouse {
     void (*SetHardwareInfo)(uint16_t, uint16_t, uint16_t, uint32_t, const uint8_t*) = nullptr;
     int (*InitDevice)(uintptr_t) = nullptr;
