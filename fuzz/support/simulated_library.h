@@ -4,13 +4,17 @@
 // copy the binding loaded, so these act on the library the program calls.
 #include "fuzz_support.h"
 
+#include "platform/scenario.h"
 #include "platform/tarnlink/tarnlink_sim.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 
 #include <dlfcn.h>
+
+#include <cstdlib>
 
 namespace rvlfuzz {
 
@@ -28,6 +32,25 @@ public:
         }
         if (!reload || !rom || !logCount || !logLine)
             fail(__FILE__, __LINE__, QStringLiteral("the simulated library of " RAVELIN_APP_DIR " is missing"));
+    }
+
+    // Points RAVELIN_DEVICES at a scenario file in the scratch folder that
+    // holds one device at path, with members the further members of its
+    // object (JSON text, or none), and has the library serve it.
+    void serveOne(const char* path, const char* members = nullptr)
+    {
+        const QString scenario = scratchFolder() + QStringLiteral("/devices.json");
+        QByteArray device = "{\"path\":\"" + QByteArray(path).replace("\\", "\\\\") + '"';
+        if (members)
+            device += ',' + QByteArray(members);
+        const QByteArray text = "{\"devices\":[" + device + "}]}";
+        QFile file(scenario);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            fail(__FILE__, __LINE__, "cannot write " + scenario);
+        file.close();
+        setenv(rvl::kScenarioVariableName, scenario.toLocal8Bit().constData(), 1);
+        if (reload() != 1)
+            fail(__FILE__, __LINE__, QStringLiteral("the simulated library does not serve the scenario"));
     }
 
     // The calls since the last reload, one JSON object each.

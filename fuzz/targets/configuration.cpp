@@ -17,7 +17,6 @@
 #include "device_functions/device_map.h"
 #include "device_functions/key_code_table.h"
 #include "device_functions/screen_folder.h"
-#include "platform/scenario.h"
 #include "platform/sleep.h"
 
 #include <QDir>
@@ -26,7 +25,6 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <cstdlib>
 
 namespace {
 
@@ -72,15 +70,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     rvlfuzz::setUp(argc, argv);
     initDriveResources();
 
-    const QString scenario = rvlfuzz::scratchFolder() + QStringLiteral("/devices.json");
-    QFile file(scenario);
-    if (!file.open(QIODevice::WriteOnly))
-        rvlfuzz::fail(__FILE__, __LINE__, "cannot write " + scenario);
-    file.write(QByteArray("{\"devices\":[{\"path\":\"") + QByteArray(kDevicePath).replace("\\", "\\\\") +
-               "\",\"firmware\":\"TJN-ZKC-V1.2.0-01\",\"properties\":{\"8\":\"01\",\"160\":\"0203\"}}]}");
-    file.close();
-    setenv(rvl::kScenarioVariableName, scenario.toLocal8Bit().constData(), 1);
-
     const QString screen = rvlfuzz::scratchFolder() + QStringLiteral("/app/screen");
     QDir().mkpath(screen);
     setScreenFolder(screen);
@@ -95,8 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     setActiveDeviceMap(&devices);
 
     library = new rvlfuzz::SimulatedLibrary;
-    if (library->reload() != 1)
-        rvlfuzz::fail(__FILE__, __LINE__, QStringLiteral("the simulated library does not serve the scenario"));
+    library->serveOne(kDevicePath, R"("firmware":"TJN-ZKC-V1.2.0-01","properties":{"8":"01","160":"0203"})");
 
     handler = new device_data_handler(new QThread);
     for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})

@@ -15,7 +15,6 @@
 #include "common/update_folder.h"
 #include "device_functions/device_map.h"
 #include "device_functions/update_firmware.h"
-#include "platform/scenario.h"
 #include "platform/sleep.h"
 
 #include <QDir>
@@ -24,7 +23,6 @@
 #include <QJsonObject>
 #include <QtEndian>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -48,22 +46,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     QDir().mkpath(imageFolder);
     setUpdateFolder(imageFolder);
 
-    const QString scenario = rvlfuzz::scratchFolder() + QStringLiteral("/devices.json");
-    QFile file(scenario);
-    if (!file.open(QIODevice::WriteOnly))
-        rvlfuzz::fail(__FILE__, __LINE__, "cannot write " + scenario);
-    file.write(QByteArray("{\"devices\":[{\"path\":\"") + QByteArray(kPath).replace("\\", "\\\\") + "\"}]}");
-    file.close();
-    setenv(rvl::kScenarioVariableName, scenario.toLocal8Bit().constData(), 1);
-
     rvl::installSleeper(&sleeper);
     page = new RecordingPageEvents;
     devices_handler::setLibraryFolder(QStringLiteral(RAVELIN_APP_DIR));
     devices.replace({{kKey, QJsonObject{{"DevicePath", kPath}, {"Version", kKey}}}});
     setActiveDeviceMap(&devices);
     library = new rvlfuzz::SimulatedLibrary;
-    if (library->reload() != 1)
-        rvlfuzz::fail(__FILE__, __LINE__, QStringLiteral("the simulated library does not serve the scenario"));
+    library->serveOne(kPath);
     return 0;
 }
 

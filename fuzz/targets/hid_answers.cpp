@@ -29,6 +29,7 @@
 // the library is left and no handle reads; and a second run afterwards, on
 // a fresh device, opens it and writes a setting (no lock left held).
 #include "fuzz_support.h"
+#include "simulated_hid.h"
 
 #include "device_functions/ms_handler.h"
 #include "libs/mouse24g/mouse_config.h"
@@ -42,7 +43,6 @@
 #include <cstring>
 #include <condition_variable>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -71,10 +71,7 @@ const sim::Call kCallKinds[] = {sim::Call::SetFeature, sim::Call::GetFeature, si
 const uint32_t kErrors[] = {hid::kErrorGenFailure, hid::kErrorDeviceNotConnected, hid::kErrorTimeout,
                             hid::kErrorInvalidParameter, hid::kErrorInvalidHandle};
 
-// The entries both libraries share, and each one's own.
-struct Common {
-    void (*SetDebug)(int) = nullptr;
-};
+// The entries of each library that the runs call.
 struct Mouse {
     void (*SetHardwareInfo)(uint16_t, uint16_t, uint16_t, uint32_t, const uint8_t*) = nullptr;
     int (*InitDevice)(uintptr_t) = nullptr;
@@ -197,19 +194,7 @@ private:
     size_t at_ = 0;
 };
 
-// The report lengths of every collection, by path, as they were listed.
-std::map<std::string, hid::InterfaceInfo> listed;
-
-size_t lengthOf(const sim::Record& record)
-{
-    const hid::InterfaceInfo& info = listed.at(record.path);
-    switch (record.call) {
-    case sim::Call::SetFeature:
-    case sim::Call::GetFeature: return info.featureReportLength;
-    case sim::Call::ReadInput: return info.inputReportLength;
-    default: return record.bytes.size();
-    }
-}
+rvlfuzz::SimulatedHid backend;
 
 // The input reads that reached or left the mouse since the records were
 // last taken.
@@ -227,14 +212,7 @@ std::vector<sim::Record> takeRecords()
 {
     std::vector<sim::Record> records = sim::records();
     sim::clearRecords();
-    for (const sim::Record& r : records) {
-        if (r.error != 0 || r.call == sim::Call::Open)
-            continue;
-        FUZZ_CHECK(r.bytes.size() == lengthOf(r), QStringLiteral("%1 bytes crossed where the report holds %2 (%3)")
-                                                       .arg(r.bytes.size())
-                                                       .arg(lengthOf(r))
-                                                       .arg(QString::fromStdString(r.path)));
-    }
+    backend.checkLengths(records);
     return records;
 }
 
@@ -255,14 +233,7 @@ public:
         return since_;
     }
     // A write of report id that reached the device, with byte at == value.
-    bool wrote(uint8_t id, size_t at, uint8_t value)
-    {
-        for (const sim::Record& r : since())
-            if (r.call == sim::Call::SetFeature && r.error == 0 && r.bytes.size() > at && r.bytes[0] == id &&
-                r.bytes[at] == value)
-                return true;
-        return false;
-    }
+    bool wrote(uint8_t id, size_t at, uint8_t value) { return rvlfuzz::wroteFeature(since(), vendor_, id, at, value); }
 
 private:
     const char* vendor_;
@@ -270,15 +241,7 @@ private:
     std::vector<sim::Record> since_;
 };
 
-void loadDevices()
-{
-    std::string error;
-    if (sim::load(kScenario, &error) != 2)
-        rvlfuzz::fail(__FILE__, __LINE__, QString::fromStdString(error));
-    if (listed.empty())
-        for (const hid::InterfaceInfo& info : hid::enumerate())
-            listed[info.path] = info;
-}
+void loadDevices() { backend.load(kScenario, 2); }
 
 // ---- the mouse ------------------------------------------------------------
 
@@ -330,7 +293,7 @@ void mouseEntry(Input& in, int which)
         // carries).
         Bytes answer;
         for (const sim::Record& r : traffic.since())
-            if (r.call == sim::Call::GetFeature && r.error == 0 && lengthOf(r) == kMouseCommandLength)
+            if (r.call == sim::Call::GetFeature && r.error == 0 && backend.reportLength(r) == kMouseCommandLength)
                 answer = r.bytes;
         FUZZ_CHECK(answer.size() >= 4 && (answer[2] == 0x10 || answer[2] == 0x11),
                    "GetPower answered done without a power answer");

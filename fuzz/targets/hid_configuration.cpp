@@ -13,6 +13,7 @@
 // keyboard when it named none, both for sync) runs and reaches it.
 #include "fuzz_support.h"
 #include "recording_page_events.h"
+#include "simulated_hid.h"
 
 #include "device_functions/device_data_handler.h"
 #include "device_functions/device_functions.h"
@@ -29,7 +30,6 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <map>
 #include <string>
 #include <thread>
 
@@ -49,7 +49,7 @@ device_map devices;
 device_notice_receiver* receiver = nullptr;
 DeviceFunctions* functions = nullptr;
 device_data_handler* handler = nullptr;
-std::map<std::string, hid::InterfaceInfo> listed;
+rvlfuzz::SimulatedHid backend;
 
 // The libraries' pauses take no time; they only let the other threads run.
 void noPause(unsigned) { std::this_thread::yield(); }
@@ -76,11 +76,7 @@ const QString kMouseProbe = request("258A002E",
 // Both devices as the scan leaves them: listed, and opened by the bindings.
 void openDevices()
 {
-    std::string error;
-    if (sim::load(kHidDevices, &error) != 2)
-        rvlfuzz::fail(__FILE__, __LINE__, QString::fromStdString(error));
-    for (const hid::InterfaceInfo& info : hid::enumerate())
-        listed[info.path] = info;
+    backend.load(kHidDevices, 2);
     if (!functions->keyboard()->initKeyboard() || !functions->mouse()->initMouse())
         rvlfuzz::fail(__FILE__, __LINE__, "the libraries do not open the simulated devices");
 }
@@ -100,17 +96,6 @@ bool reached(const sim::Record& r, const char* vendor)
 {
     return (r.call == sim::Call::SetFeature || r.call == sim::Call::GetFeature) &&
            r.path.find(vendor) != std::string::npos;
-}
-
-// Feature reports of the device that reached it; true when one was a write
-// of report id with byte at == value.
-bool wrote(const std::vector<sim::Record>& records, const char* vendor, uint8_t id, size_t at, uint8_t value)
-{
-    for (const sim::Record& r : records)
-        if (reached(r, vendor) && r.call == sim::Call::SetFeature && r.error == 0 && r.bytes.size() > at &&
-            r.bytes[0] == id && r.bytes[at] == value)
-            return true;
-    return false;
 }
 
 }  // namespace
@@ -162,14 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(forMouse, "a request for " + key + " reached the mouse");
         if (reached(r, kKeyboardVendor))
             FUZZ_CHECK(forKeyboard, "a request for " + key + " reached the keyboard");
-        if (r.error != 0 || r.call == sim::Call::Open)
-            continue;
-        const hid::InterfaceInfo& info = listed.at(r.path);
-        const size_t length = r.call == sim::Call::ReadInput ? info.inputReportLength : info.featureReportLength;
-        FUZZ_CHECK(r.bytes.size() == length, QStringLiteral("%1 bytes crossed where the report holds %2")
-                                                 .arg(r.bytes.size())
-                                                 .arg(length));
     }
+    backend.checkLengths(records);
     FUZZ_CHECK(page->events().isEmpty(), "the page was sent " + page->events().value(0).name);
 
     // The device the request was for takes a request after it; one for no
@@ -184,9 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(runsEnd(), "the requests after it did not end: is a lock still held?");
     const std::vector<sim::Record> after = sim::records();
     if (probeKeyboard)
-        FUZZ_CHECK(wrote(after, kKeyboardVendor, 0x06, 2, 0xB6), "the keyboard's lighting mode did not reach it");
+        FUZZ_CHECK(rvlfuzz::wroteFeature(after, kKeyboardVendor, 0x06, 2, 0xB6),
+                   "the keyboard's lighting mode did not reach it");
     if (forMouse)
-        FUZZ_CHECK(wrote(after, kMouseVendor, 0x08, 1, 0x11), "the mouse's light colour did not reach it");
+        FUZZ_CHECK(rvlfuzz::wroteFeature(after, kMouseVendor, 0x08, 1, 0x11),
+                   "the mouse's light colour did not reach it");
     sim::clearRecords();
     page->clear();
     sleeper.clear();

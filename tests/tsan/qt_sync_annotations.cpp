@@ -82,6 +82,19 @@ bool fromProgram(const void* caller)
 
 unsigned reentrance(const QMutex* mutex) { return mutex->isRecursive() ? __tsan_mutex_write_reentrant : 0; }
 
+// A condition's wait gives the mutex up while it lasts and takes it again
+// before it returns.
+template <typename Wait>
+bool waitWithout(QMutex* mutex, Wait wait)
+{
+    __tsan_mutex_pre_unlock(mutex, 0);
+    __tsan_mutex_post_unlock(mutex, 0);
+    const bool woken = wait();
+    __tsan_mutex_pre_lock(mutex, 0);
+    __tsan_mutex_post_lock(mutex, 0, 0);
+    return woken;
+}
+
 }  // namespace
 
 // ---- QMutex ----------------------------------------------------------------
@@ -132,12 +145,7 @@ bool QWaitCondition::wait(QMutex* mutex, unsigned long time)
     static const auto own = qtOwn<bool (*)(QWaitCondition*, QMutex*, unsigned long)>("_ZN14QWaitCondition4waitEP6QMutexm");
     if (!fromProgram(__builtin_return_address(0)))
         return own(this, mutex, time);
-    __tsan_mutex_pre_unlock(mutex, 0);
-    __tsan_mutex_post_unlock(mutex, 0);
-    const bool woken = own(this, mutex, time);
-    __tsan_mutex_pre_lock(mutex, 0);
-    __tsan_mutex_post_lock(mutex, 0, 0);
-    return woken;
+    return waitWithout(mutex, [&] { return own(this, mutex, time); });
 }
 
 bool QWaitCondition::wait(QMutex* mutex, QDeadlineTimer deadline)
@@ -146,12 +154,7 @@ bool QWaitCondition::wait(QMutex* mutex, QDeadlineTimer deadline)
         qtOwn<bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer)>("_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
     if (!fromProgram(__builtin_return_address(0)))
         return own(this, mutex, deadline);
-    __tsan_mutex_pre_unlock(mutex, 0);
-    __tsan_mutex_post_unlock(mutex, 0);
-    const bool woken = own(this, mutex, deadline);
-    __tsan_mutex_pre_lock(mutex, 0);
-    __tsan_mutex_post_lock(mutex, 0, 0);
-    return woken;
+    return waitWithout(mutex, [&] { return own(this, mutex, deadline); });
 }
 
 // ---- QReadWriteLock ---------------------------------------------------------
