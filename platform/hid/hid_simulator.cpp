@@ -154,12 +154,6 @@ public:
         return error;
     }
 
-    uint32_t getFeature(uint8_t* report, size_t length) override
-    {
-        size_t answered = 0;
-        return getFeatureAnswer(report, length, &answered);
-    }
-
     uint32_t getFeatureAnswer(uint8_t* report, size_t length, size_t* answered) override
     {
         State& s = state();

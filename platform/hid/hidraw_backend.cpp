@@ -132,12 +132,6 @@ public:
         return kErrorSuccess;
     }
 
-    uint32_t getFeature(uint8_t* report, size_t length) override
-    {
-        size_t answered = 0;
-        return getFeatureAnswer(report, length, &answered);
-    }
-
     uint32_t getFeatureAnswer(uint8_t* report, size_t length, size_t* answered) override
     {
         const int count = ioctl(fd_, HIDIOCGFEATURE(length), report);
