@@ -55,6 +55,9 @@ RVL_HID_API void installBackend(Backend* backend);
 std::string interfacePath(uint16_t vendorId, uint16_t productId, int interfaceNumber, int collection,
                           const std::string& instance);
 
+// "7&<8 hex digits>&0": the instance part of a path, the same for the same key.
+std::string instanceText(const std::string& key);
+
 // The entries of one interface's report descriptor, numbered as Windows does
 // ("&colNN" only when the interface holds more than one collection).
 std::vector<Collection> interfaceCollections(const ReportDescriptor& descriptor, uint16_t vendorId,

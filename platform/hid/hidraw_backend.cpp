@@ -104,12 +104,7 @@ std::string instanceOf(const std::string& uevent, const std::string& parentDir)
     if (key.empty())
         key = parentDir + "/" + ueventValue(uevent, "HID_NAME");
     key += "|" + ueventValue(uevent, "HID_UNIQ");
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (unsigned char c : key)
-        hash = (hash ^ c) * 16777619u;
-    char text[24];
-    std::snprintf(text, sizeof text, "7&%08x&0", unsigned(hash));
-    return text;
+    return instanceText(key);
 }
 
 class HidrawCollection : public OpenCollection {
