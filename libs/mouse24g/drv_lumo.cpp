@@ -488,24 +488,20 @@ void CDrvLumo::ServiceThread(rvl::hid::WindowHandle window)
             continue;
         }
         uint8_t report[kNotifyReportSize] = {kNotifyReportId};
-        bool completed = false;
         int count = rvl::hid::readInput(handle, report, sizeof report, 0);
         if (count > 0) {
-            completed = true;
             Trace("2 Buffer= %x %x %x %x, NumberOfBytesRead=%d", report[1], report[2], report[4], report[5], count);
         } else if (count == 0 && rvl::hid::lastError() == rvl::hid::kErrorTimeout) {
             // Nothing waiting: wait for the next report, or for a wake.
             count = rvl::hid::readInput(handle, report, sizeof report, -1);
-            if (count > 0) {
-                completed = true;
+            if (count > 0)
                 Trace("Buffer= %x %x %x %x, NumberOfBytesRead=%d", report[1], report[2], report[4], report[5], count);
-            } else if (count < 0) {
+            else if (count < 0)
                 Trace("GetLastError=%d\n", int(rvl::hid::lastError()));
-            }
         }
         EndNotifyRead();
-        // A short or failed read carries no notice.
-        if (completed && count == kNotifyReportSize && rvl::hid::isWindow(window)) {
+        // A short, failed or woken read carries no notice.
+        if (count == kNotifyReportSize && rvl::hid::isWindow(window)) {
             const uint32_t wParam = uint32_t(report[1]) | uint32_t(report[2]) << 8 | uint32_t(report[4]) << 16 |
                                     uint32_t(report[5]) << 24;
             rvl::hid::postMessage(window, WM_DEVICE_NOTIFY, wParam, 0);

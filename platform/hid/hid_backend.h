@@ -26,14 +26,8 @@ public:
     // and length is exactly that; report[0] is one of the collection's ids.
     // Each returns kErrorSuccess or the error of the failure.
     virtual uint32_t setFeature(const uint8_t* report, size_t length) = 0;
-    virtual uint32_t getFeature(uint8_t* report, size_t length) = 0;
-    // getFeature() and the length of the device's answer; a backend that
-    // cannot tell counts the whole report.
-    virtual uint32_t getFeatureAnswer(uint8_t* report, size_t length, size_t* answered)
-    {
-        *answered = length;
-        return getFeature(report, length);
-    }
+    // The feature report read, and the length of the device's answer.
+    virtual uint32_t getFeatureAnswer(uint8_t* report, size_t length, size_t* answered) = 0;
     virtual uint32_t writeOutput(const uint8_t* report, size_t length) = 0;
     // One input report of this collection, zero-padded to length; returns
     // length, 0 with *error kErrorTimeout or kErrorOperationAborted, or -1.
@@ -60,6 +54,9 @@ RVL_HID_API void installBackend(Backend* backend);
 // leave their parts out.
 std::string interfacePath(uint16_t vendorId, uint16_t productId, int interfaceNumber, int collection,
                           const std::string& instance);
+
+// "7&<8 hex digits>&0": the instance part of a path, the same for the same key.
+std::string instanceText(const std::string& key);
 
 // The entries of one interface's report descriptor, numbered as Windows does
 // ("&colNN" only when the interface holds more than one collection).

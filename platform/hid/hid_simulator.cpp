@@ -154,12 +154,6 @@ public:
         return error;
     }
 
-    uint32_t getFeature(uint8_t* report, size_t length) override
-    {
-        size_t answered = 0;
-        return getFeatureAnswer(report, length, &answered);
-    }
-
     uint32_t getFeatureAnswer(uint8_t* report, size_t length, size_t* answered) override
     {
         State& s = state();
@@ -274,12 +268,10 @@ private:
 std::string instanceFor(int index, int interfaceNumber)
 {
     const uint32_t key = uint32_t(index) << 8 | uint32_t(interfaceNumber & 0xFF);
-    uint32_t hash = 2166136261u;
+    std::string bytes;
     for (int i = 0; i < 4; ++i)
-        hash = (hash ^ ((key >> (8 * i)) & 0xFF)) * 16777619u;
-    char text[24];
-    std::snprintf(text, sizeof text, "7&%08x&0", unsigned(hash));
-    return text;
+        bytes += char((key >> (8 * i)) & 0xFF);
+    return instanceText(bytes);
 }
 
 Bytes bytesOf(const QByteArray& data) { return Bytes(data.begin(), data.end()); }

@@ -104,12 +104,7 @@ std::string instanceOf(const std::string& uevent, const std::string& parentDir)
     if (key.empty())
         key = parentDir + "/" + ueventValue(uevent, "HID_NAME");
     key += "|" + ueventValue(uevent, "HID_UNIQ");
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (unsigned char c : key)
-        hash = (hash ^ c) * 16777619u;
-    char text[24];
-    std::snprintf(text, sizeof text, "7&%08x&0", unsigned(hash));
-    return text;
+    return instanceText(key);
 }
 
 class HidrawCollection : public OpenCollection {
@@ -130,12 +125,6 @@ public:
         if (ioctl(fd_, HIDIOCSFEATURE(length), copy.data()) < 0)
             return failure();
         return kErrorSuccess;
-    }
-
-    uint32_t getFeature(uint8_t* report, size_t length) override
-    {
-        size_t answered = 0;
-        return getFeatureAnswer(report, length, &answered);
     }
 
     uint32_t getFeatureAnswer(uint8_t* report, size_t length, size_t* answered) override

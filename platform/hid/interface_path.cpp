@@ -18,6 +18,16 @@ std::string interfacePath(uint16_t vendorId, uint16_t productId, int interfaceNu
     return std::string(text) + "#" + instance + "#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 }
 
+std::string instanceText(const std::string& key)
+{
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : key)
+        hash = (hash ^ c) * 16777619u;
+    char text[24];
+    std::snprintf(text, sizeof text, "7&%08x&0", unsigned(hash));
+    return text;
+}
+
 std::vector<Collection> interfaceCollections(const ReportDescriptor& descriptor, uint16_t vendorId,
                                              uint16_t productId, int interfaceNumber,
                                              const std::string& instance)
