@@ -52,6 +52,14 @@ QStringList keyCombinationNames(const QString& value, const std::function<QStrin
     return names;
 }
 
+int leftModifierBit(const QString& code) {
+    if (code == QLatin1String("E0")) return 0x01;
+    if (code == QLatin1String("E1")) return 0x02;
+    if (code == QLatin1String("E2")) return 0x04;
+    if (code == QLatin1String("E3")) return 0x08;
+    return 0;
+}
+
 QString leftModifierTask(const QString& word) {
     if (word == QLatin1String("Ctrl") || word == QLatin1String("Alt") ||
         word == QLatin1String("Shift") || word == QLatin1String("Win"))
@@ -142,12 +150,7 @@ QString device_data_handler::comboKeyPacket(const QString& codes) {
     } else {
         int mask = 0;
         for (QString& item : items) {
-            int bit = 0;
-            if (item == QLatin1String("E0")) bit = 0x01;
-            else if (item == QLatin1String("E1")) bit = 0x02;
-            else if (item == QLatin1String("E2")) bit = 0x04;
-            else if (item == QLatin1String("E3")) bit = 0x08;
-            if (bit) {
+            if (const int bit = leftModifierBit(item)) {
                 mask |= bit;
                 item = QStringLiteral("0");
             }

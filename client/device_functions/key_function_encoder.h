@@ -15,6 +15,11 @@
 // unchanged otherwise.
 QString leftModifierTask(const QString& word);
 
+// The bit of a combination packet's modifier mask that a left modifier's
+// key-table code stands for: "E0" (Ctrl) 0x01, "E1" (Shift) 0x02, "E2" (Alt)
+// 0x04, "E3" (Windows) 0x08; 0 for every other code.
+int leftModifierBit(const QString& code);
+
 // The key names of a combination written with "+" ("Ctrl+Shift+A"), the
 // "+" key and the names the table gives a "+" of their own ("Num +") among
 // them; code is the look-up that says which names the table has.

@@ -27,14 +27,6 @@ kb_handler* keyboardBinding()
     return binding;
 }
 
-// The key-table codes of the left modifiers, which a combination packet
-// turns into its modifier mask.
-bool isModifierCode(const QString& code)
-{
-    return code == QLatin1String("E0") || code == QLatin1String("E1") || code == QLatin1String("E2") ||
-           code == QLatin1String("E3");
-}
-
 }  // namespace
 
 void device_data_handler::applyRgbKeyboardConfig(QString text)
@@ -103,7 +95,7 @@ QString device_data_handler::encodeKeyAssignment(const QString& deviceKey, const
         for (const QString& part : parts) {
             const QString name = leftModifierTask(part);
             const QString code = keyCode(name);
-            codes << (isModifierCode(code) ? code : keyVkCode(name));
+            codes << (leftModifierBit(code) != 0 ? code : keyVkCode(name));
         }
         return comboKeyPacket(codes.join(QLatin1Char(',')));
     }

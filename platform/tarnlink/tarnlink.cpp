@@ -455,22 +455,28 @@ RVLSIM_EXPORT int TARNLINK_CALL dcDevices(unsigned char* table, unsigned char* f
     recordLocked(Line("dcDevices").data(filter, filter ? rvl::kUsageFilterSize : 0));
     if (failsLocked("dcDevices") || !table)
         return 0;
-    std::vector<SimDevice> listed = devices;
+    // The scenario's devices as they are (their stored values and images are
+    // not copied), then an entry of its path only for each interface none of
+    // them names.
+    std::vector<const SimDevice*> listed;
+    for (const SimDevice& device : devices)
+        listed.push_back(&device);
+    std::deque<SimDevice> interfaces;  // stays where it is as it grows
     for (const QString& path : hidInterfacePaths()) {
         if (listed.size() >= size_t(rvl::kDeviceTableEntries))
             break;
-        if (std::none_of(listed.begin(), listed.end(), [&](const SimDevice& d) {
-                return d.description.path.compare(path, Qt::CaseInsensitive) == 0;
+        if (std::none_of(listed.begin(), listed.end(), [&](const SimDevice* d) {
+                return d->description.path.compare(path, Qt::CaseInsensitive) == 0;
             })) {
-            SimDevice interface;
-            interface.description.path = path;
-            listed.push_back(interface);
+            interfaces.emplace_back();
+            interfaces.back().description.path = path;
+            listed.push_back(&interfaces.back());
         }
     }
     const int count = std::min(int(listed.size()), rvl::kDeviceTableEntries);
     putLe16(table, count);
     for (int i = 0; i < count; ++i)
-        fillEntry(table + rvl::kDeviceTableHeaderSize + i * rvl::kDeviceTableEntrySize, listed[size_t(i)]);
+        fillEntry(table + rvl::kDeviceTableHeaderSize + i * rvl::kDeviceTableEntrySize, *listed[size_t(i)]);
     return count;
 }
 #endif
