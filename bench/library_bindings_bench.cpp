@@ -121,8 +121,7 @@ struct Setup {
                      {"258A002E", QJsonObject{{"DevicePath", "m"}}}});
         setActiveDeviceMap(&map);
         handler = new device_data_handler(&thread);
-        for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
-            handler->loadKeyCodeTable(QLatin1String(table));
+        handler->loadBuiltInKeyCodeTables();
     }
     // The runs and the handler's thread end, and the bindings close their
     // devices (the mouse library's notify thread), before exit.

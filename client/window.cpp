@@ -166,8 +166,7 @@ bool Window::createDeviceHandler()
 {
     dataHandlerThread_ = new QThread();
     dataHandler_ = new device_data_handler(dataHandlerThread_);
-    for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
-        dataHandler_->loadKeyCodeTable(table);
+    dataHandler_->loadBuiltInKeyCodeTables();
     return true;
 }
 

@@ -129,6 +129,9 @@ public:
     // Reads one table file and files its text in keyCodeTables under its
     // Version; a file that does not parse is not filed.
     void loadKeyCodeTable(const QString& path);
+    // Loads the three built-in tables (":/drive/D2.0", "D3.0", "D4.0"), as
+    // the window does at start.
+    void loadBuiltInKeyCodeTables();
     // Parses keyCodeTables[version] into keyTableDocument, replacing what the
     // last run left there; false (and an empty document) when it does not parse.
     bool loadKeyTableDocument(const QString& version);

@@ -28,6 +28,11 @@ void device_data_handler::loadKeyCodeTable(const QString& path) {
     keyCodeTables.insert(version, QString::fromUtf8(bytes));
 }
 
+void device_data_handler::loadBuiltInKeyCodeTables() {
+    for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
+        loadKeyCodeTable(QString::fromLatin1(table));
+}
+
 bool device_data_handler::loadKeyTableDocument(const QString& version) {
     return keyTableDocument.load(keyCodeTables.value(version));
 }

@@ -87,8 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     library->serveOne(kDevicePath, R"("firmware":"TJN-ZKC-V1.2.0-01","properties":{"8":"01","160":"0203"})");
 
     handler = new device_data_handler(new QThread);
-    for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
-        handler->loadKeyCodeTable(QString::fromLatin1(table));
+    handler->loadBuiltInKeyCodeTables();
     return 0;
 }
 

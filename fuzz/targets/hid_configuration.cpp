@@ -120,8 +120,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     setActiveDeviceMap(&devices);
     openDevices();
     handler = new device_data_handler(new QThread);
-    for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
-        handler->loadKeyCodeTable(QString::fromLatin1(table));
+    handler->loadBuiltInKeyCodeTables();
     return 0;
 }
 

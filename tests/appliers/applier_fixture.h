@@ -45,8 +45,7 @@ protected:
         library = new SimulatedTarnlink;
         thread = new QThread;
         handler = new device_data_handler(thread);
-        for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
-            handler->loadKeyCodeTable(table);
+        handler->loadBuiltInKeyCodeTables();
     }
     static void TearDownTestSuite()
     {

@@ -121,8 +121,7 @@ protected:
         map.replace(attached);
         setActiveDeviceMap(&map);
         handler = new device_data_handler(&thread);
-        for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
-            handler->loadKeyCodeTable(table);
+        handler->loadBuiltInKeyCodeTables();
     }
     void TearDown() override
     {

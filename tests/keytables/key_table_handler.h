@@ -10,8 +10,7 @@
 class KeyTableHandler {
 public:
     KeyTableHandler() : handler(new device_data_handler(&thread)) {
-        for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
-            handler->loadKeyCodeTable(QString::fromLatin1(table));
+        handler->loadBuiltInKeyCodeTables();
     }
     ~KeyTableHandler() {
         thread.quit();

@@ -100,8 +100,7 @@ protected:
         map_.replace({{"05AC024F", QJsonObject{{"DevicePath", "k"}, {"Version", "05AC024F"}}},
                       {"258A002E", QJsonObject{{"DevicePath", "m"}, {"Version", "258A002E"}}}});
         handler_ = new device_data_handler(&thread_);
-        for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
-            handler_->loadKeyCodeTable(table);
+        handler_->loadBuiltInKeyCodeTables();
         sim::clearRecords();
         sleeper_.clear();
         logRingReset();

@@ -59,8 +59,7 @@ TEST(PropertyEndToEndTest, ScannedKeyboardTakesLightKeyAndDpiThenEchoes)
 
     QThread thread;
     auto* handler = new device_data_handler(&thread);
-    for (const char* table : {":/drive/D2.0", ":/drive/D3.0", ":/drive/D4.0"})
-        handler->loadKeyCodeTable(table);
+    handler->loadBuiltInKeyCodeTables();
     RecordingPageEvents events;
     sleeper.clear();
 
