@@ -2,11 +2,10 @@
 // the same size. The ratio of the two times is the figure to watch; the
 // "ratio" counter of LogPrintf carries it (at most 1.5 is the aim).
 #include "common/log_ring.h"
+#include "fastest_rounds.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -14,14 +13,6 @@ namespace {
 const char kFormat[] = "Application Info: device %s index %d length %d data %s\n";
 const char kPath[] = "\\\\?\\hid#vid_258a&pid_001a&mi_01&col02#7&2a1b&0&0001";
 const char kData[] = "0x04,0x01,0x00,0x1a,0xff";
-
-double perCallSeconds(void (*call)(int), int calls)
-{
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < calls; ++i)
-        call(i);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
-}
 
 void plainSnprintf(int i)
 {
@@ -49,16 +40,18 @@ void BM_LogPrintf(benchmark::State& state)
     for (auto _ : state)
         ringPrintf(i++);
     state.SetItemsProcessed(state.iterations());
-    // The baseline measured in the same run, alternating with logPrintf; the
-    // fastest round of each stands, so that a busy machine moves both alike.
+    // The baseline measured in the same run, alternating with logPrintf.
     constexpr int kCalls = 100000;
-    double baseline = 1e9;
-    double ring = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        baseline = std::min(baseline, perCallSeconds(plainSnprintf, kCalls));
-        ring = std::min(ring, perCallSeconds(ringPrintf, kCalls));
-    }
-    state.counters["ratio"] = ring / baseline;
+    const auto rounds = fastestRounds(
+        [] {
+            for (int i = 0; i < kCalls; ++i)
+                ringPrintf(i);
+        },
+        [] {
+            for (int i = 0; i < kCalls; ++i)
+                plainSnprintf(i);
+        });
+    state.counters["ratio"] = rounds.first / rounds.second;
 }
 BENCHMARK(BM_LogPrintf);
 

@@ -1,6 +1,7 @@
 // imageToPages on a screen picture (320 x 172, ARGB32 as a PNG loads) against
 // a plain loop over QImage::constScanLine that packs the same bits. The
 // "ratio" counter of ImageToPages carries the figure (at most 1.2 is the aim).
+#include "fastest_rounds.h"
 #include "screen_column_bytes.h"
 
 #include <benchmark/benchmark.h>
@@ -9,7 +10,6 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -45,14 +45,12 @@ QByteArray plainLoop(const QImage& image, bool invert)
 }
 
 template <class Pack>
-double perCallSeconds(const QImage& image, Pack pack, int calls)
+void packCalls(const QImage& image, Pack pack, int calls)
 {
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < calls; ++i) {
         QByteArray bytes = pack(image, false);
         benchmark::DoNotOptimize(bytes.data());
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
 }
 
 void BM_PlainScanLineLoop(benchmark::State& state)
@@ -74,16 +72,11 @@ void BM_ImageToPages(benchmark::State& state)
         QByteArray bytes = imageToPages(image, false);
         benchmark::DoNotOptimize(bytes.data());
     }
-    // The baseline measured in the same run, alternating with imageToPages;
-    // the fastest round of each stands.
+    // The baseline measured in the same run, alternating with imageToPages.
     constexpr int kCalls = 2000;
-    double baseline = 1e9;
-    double pages = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        baseline = std::min(baseline, perCallSeconds(image, plainLoop, kCalls));
-        pages = std::min(pages, perCallSeconds(image, imageToPages, kCalls));
-    }
-    state.counters["ratio"] = pages / baseline;
+    const auto rounds = fastestRounds([&image] { packCalls(image, imageToPages, kCalls); },
+                                      [&image] { packCalls(image, plainLoop, kCalls); });
+    state.counters["ratio"] = rounds.first / rounds.second;
 }
 BENCHMARK(BM_ImageToPages);
 

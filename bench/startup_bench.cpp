@@ -180,18 +180,35 @@ struct ProcessCost {
     qint64 switches = 0;
 };
 
+// What /proc/<pid>/stat tells of a process: its parent and the CPU time of
+// all its threads so far (user and system). False when it cannot be read.
+struct ProcessStat {
+    qint64 parent = 0;
+    double cpuSeconds = 0;
+};
+bool readStat(qint64 pid, ProcessStat& stat)
+{
+    static const double ticks = double(sysconf(_SC_CLK_TCK));
+    QFile file(QString("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    // The fields after the command's name, which may hold blanks and ")".
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() <= 12)
+        return false;
+    stat.parent = fields[1].toLongLong();
+    stat.cpuSeconds = (fields[11].toLongLong() + fields[12].toLongLong()) / ticks;
+    return true;
+}
+
 // CPU time and context switches of every thread of the process so far.
 ProcessCost costOf(qint64 pid)
 {
     ProcessCost cost;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            cost.cpuSeconds = (fields[11].toLongLong() + fields[12].toLongLong()) / ticks;
-    }
+    ProcessStat stat;
+    if (readStat(pid, stat))
+        cost.cpuSeconds = stat.cpuSeconds;
     for (const QString& task : QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(QString("/proc/%1/task/%2/status").arg(pid).arg(task));
         if (!status.open(QIODevice::ReadOnly))
@@ -273,19 +290,14 @@ double treeCpuSeconds(qint64 pid)
 {
     QHash<qint64, qint64> parentOf;
     QHash<qint64, double> cpuOf;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool isPid = false;
         const qint64 p = entry.toLongLong(&isPid);
-        QFile stat("/proc/" + entry + "/stat");
-        if (!isPid || !stat.open(QIODevice::ReadOnly))
+        ProcessStat stat;
+        if (!isPid || !readStat(p, stat))
             continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12) {
-            parentOf[p] = fields[1].toLongLong();
-            cpuOf[p] = (fields[11].toLongLong() + fields[12].toLongLong()) / ticks;
-        }
+        parentOf[p] = stat.parent;
+        cpuOf[p] = stat.cpuSeconds;
     }
     double total = 0;
     for (auto it = cpuOf.cbegin(); it != cpuOf.cend(); ++it) {

@@ -8,6 +8,7 @@
 //   ("us_per_chunk", "ratio").
 #include "common/update_folder.h"
 #include "device_functions/update_firmware.h"
+#include "fastest_rounds.h"
 #include "firmware_image_writer.h"
 #include "platform/sleep.h"
 #include "platform/tarnlink/tarnlink_sim.h"
@@ -34,24 +35,6 @@
 namespace {
 
 constexpr int kPayloadBytes = 20 * 1000 * 1000;
-
-// The fastest of a few alternating rounds of each, so that a busy machine
-// moves both alike.
-std::pair<double, double> fastestRounds(const std::function<void()>& measured, const std::function<void()>& baseline,
-                                        int rounds = 5)
-{
-    double a = 1e9, b = 1e9;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        measured();
-        a = std::min(a, timer.nsecsElapsed() / 1e9);
-        timer.restart();
-        baseline();
-        b = std::min(b, timer.nsecsElapsed() / 1e9);
-    }
-    return {a, b};
-}
 
 // A payload like a client's: program-like bytes that pack somewhat, text
 // that packs well, and some that does not pack at all.

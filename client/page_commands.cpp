@@ -382,9 +382,9 @@ CommandAnswer PageCommands::openFileDialog(const QJsonObject&)
 {
     const rvl::FileDialogAnswer answer =
         fileDialog(rvl::FileDialogRequest::Open, "OpenFileDialog", QString(), "320*172(*.png)");
-    if (answer.files.isEmpty() || answer.files.first().isEmpty())
+    if (answer.file().isEmpty())
         return CommandAnswer::none();
-    const QString name = screenImages_.copyPicture(answer.files.first());
+    const QString name = screenImages_.copyPicture(answer.file());
     if (name.isEmpty())
         return CommandAnswer::failure("LoadCommand file failed!");
     return CommandAnswer::success(name);
@@ -441,7 +441,7 @@ rvl::FileDialogAnswer PageCommands::fileDialog(rvl::FileDialogRequest::Kind kind
     request.start = kind == rvl::FileDialogRequest::Save ? lastFolder_ + "/" + name : lastFolder_;
     request.filter = filter;
     const rvl::FileDialogAnswer answer = rvl::runFileDialog(request);
-    if (!answer.files.isEmpty() && !answer.files.first().isEmpty())
+    if (!answer.file().isEmpty())
         lastFolder_ = answer.folder;
     return answer;
 }
@@ -458,9 +458,9 @@ CommandAnswer PageCommands::saveFile(const QJsonObject& members, const FileKind&
         name.clear();
     const rvl::FileDialogAnswer answer =
         fileDialog(rvl::FileDialogRequest::Save, QString::fromUtf8(kind.saveTitle), name, kind.filter);
-    if (answer.files.isEmpty() || answer.files.first().isEmpty())
+    const QString path = answer.file();
+    if (path.isEmpty())
         return CommandAnswer::none();
-    const QString path = answer.files.first();
     if (!macro_profile_file::write(path, text))
         return CommandAnswer::failure("SaveCommand is failed!");
     macro_profile_file::renameToExtension(path, kind.extension);
@@ -471,9 +471,9 @@ CommandAnswer PageCommands::loadFile(const FileKind& kind)
 {
     const rvl::FileDialogAnswer answer =
         fileDialog(rvl::FileDialogRequest::Open, QString::fromUtf8(kind.loadTitle), QString(), kind.filter);
-    if (answer.files.isEmpty() || answer.files.first().isEmpty())
+    if (answer.file().isEmpty())
         return CommandAnswer::none();
-    const std::optional<QString> text = macro_profile_file::read(answer.files.first());
+    const std::optional<QString> text = macro_profile_file::read(answer.file());
     if (!text)
         return CommandAnswer::failure("LoadCommand file failed!");
     qDebug("%s", qUtf8Printable(*text));

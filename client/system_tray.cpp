@@ -10,7 +10,6 @@ SystemTray::SystemTray(QObject* parent) : QSystemTrayIcon(parent)
     Q_INIT_RESOURCE(image);
     setIcon(QIcon(":/image/tray"));
     trayMenu_ = new QMenu(qobject_cast<QWidget*>(parent));
-    setContextMenu(trayMenu_);
     openAction_ = new QAction("Open", this);
     exitAction_ = new QAction("Exit", this);
     trayMenu_->addAction(openAction_);

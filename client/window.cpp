@@ -100,14 +100,7 @@ Window::~Window()
     delete trayIcon_;
     trayIcon_ = nullptr;
     stopMusicCapture();
-    // The filter gives the mice back before the program goes.
-    if (deviceFilter_)
-        deviceFilter_->stop();
-    if (filterThread_) {
-        filterThread_->quit();
-        filterThread_->wait();
-        delete filterThread_;
-    }
+    stopHotKeyFilter();
     if (ClientHandler* client = ClientHandler::current()) {
         if (client->dispatcher() == this)
             client->setDispatcher(nullptr);
@@ -308,18 +301,23 @@ void Window::updateFirmware(const QString& version, const QString& filePath)
         firmwareThread_ = thread;
 }
 
-void Window::startHotKeyFilter()
+void Window::stopHotKeyFilter()
 {
-    if (deviceFilter_) {
+    // The filter gives the mice back before it goes; it is deleted as its
+    // thread ends.
+    if (deviceFilter_)
         deviceFilter_->stop();
-        deviceFilter_->deleteLater();
-        deviceFilter_ = nullptr;
-    }
     if (filterThread_) {
         filterThread_->quit();
         filterThread_->wait();
         delete filterThread_;
+        filterThread_ = nullptr;
     }
+}
+
+void Window::startHotKeyFilter()
+{
+    stopHotKeyFilter();
     filterThread_ = new QThread();
     deviceFilter_ = new DEVICE_FILTER(filterThread_, std::make_unique<rvl::EvdevStrokeSource>(), deviceFunctions_);
     connect(filterThread_, SIGNAL(finished()), deviceFilter_, SLOT(deleteLater()));

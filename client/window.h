@@ -116,6 +116,8 @@ private:
     // What the settings-change notice did: the window keeps its size, the
     // view and its browser are laid out again.
     void onSettingChange();
+    // Stops the hot-key filter and ends its thread, when one runs.
+    void stopHotKeyFilter();
 
     QCefWebView* mainView_ = nullptr;
     mutable QSize desktopSize_;  // noted by every screenFactor call

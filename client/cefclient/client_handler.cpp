@@ -312,11 +312,11 @@ void ClientHandler::OnBeforeDownload(QWebEngineDownloadItem* download)
         request.parent = targetWindow();
         request.start = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/') + name;
         const rvl::FileDialogAnswer answer = rvl::runFileDialog(request);
-        if (answer.files.isEmpty() || answer.files.first().isEmpty()) {
+        path = answer.file();
+        if (path.isEmpty()) {
             download->cancel();
             return;
         }
-        path = answer.files.first();
     } else {
         // Update packages wait there for the page's update commands.
         if (!ensureUpdateFolder())

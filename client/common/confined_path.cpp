@@ -1,22 +1,13 @@
 #include "common/confined_path.h"
 
+#include "common/plain_file_name.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace {
-
-bool isPlainPart(const QString& part)
-{
-    if (part == QLatin1String(".") || part == QLatin1String(".."))
-        return false;
-    for (const QChar c : part) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
 
 bool isBelow(const QString& path, const QString& folder)
 {
@@ -50,7 +41,7 @@ QString confinedPath(const QString& folder, const QString& path)
     if (parts.isEmpty())
         return QString();
     for (const QString& part : parts) {
-        if (!isPlainPart(part))
+        if (!isPlainFileName(part))
             return QString();
     }
 

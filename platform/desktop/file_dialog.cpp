@@ -10,6 +10,13 @@
 namespace rvl {
 namespace {
 
+// Where a dialog answered without a window was: the folder of its first file,
+// else the one it started in.
+QString folderOf(const FileDialogAnswer& answer, const FileDialogRequest& request)
+{
+    return answer.files.isEmpty() ? request.start : QFileInfo(answer.files.first()).path();
+}
+
 class RealFileDialogs : public FileDialogs {
 public:
     FileDialogAnswer run(const FileDialogRequest& request) override
@@ -51,7 +58,7 @@ public:
         const QString line = next_ < lines_.size() ? lines_.at(next_++) : QString();
         FileDialogAnswer answer;
         answer.files = line.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-        answer.folder = answer.files.isEmpty() ? request.start : QFileInfo(answer.files.first()).path();
+        answer.folder = folderOf(answer, request);
         return answer;
     }
 
@@ -92,7 +99,7 @@ FileDialogAnswer AnsweringFileDialogs::run(const FileDialogRequest& request)
     if (!answers_.isEmpty())
         answer = answers_.takeFirst();
     if (answer.folder.isEmpty())
-        answer.folder = answer.files.isEmpty() ? request.start : QFileInfo(answer.files.first()).path();
+        answer.folder = folderOf(answer, request);
     return answer;
 }
 

@@ -32,6 +32,8 @@ struct FileDialogRequest {
 struct FileDialogAnswer {
     QStringList files;  // empty: cancelled
     QString folder;     // the folder the dialog showed last
+    // The first file chosen; empty when the dialog was cancelled.
+    QString file() const { return files.value(0); }
 };
 
 class FileDialogs {

@@ -497,9 +497,10 @@ TEST_F(BrowserTest, RegistrationsGoWithTheDocumentThatMadeThem)
             loadStartPage(true);
         } else {
             runJs(c.change);
-            if (!c.settled.isEmpty())
+            if (!c.settled.isEmpty()) {
                 ASSERT_TRUE(waitFor([&] { return client->loadedFrameUrls().contains(c.settled); }))
                     << qPrintable(client->loadedFrameUrls().join(", "));
+            }
         }
         runJs("setMessageCallback('OnDeviceData', function (a) { log('new:' + JSON.stringify(a)); })");
         syncWithNative();
