@@ -9,8 +9,12 @@
 // figures.
 #include "program_fixture.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <functional>
 
 namespace {
 
@@ -59,6 +63,20 @@ protected:
         return out;
     }
 
+    // What read gives once it gives anything (10 s at most): a device that
+    // never answers shows "sent" as the request leaves, before the engine has
+    // written it to the device.
+    static QStringList onceThere(const std::function<QStringList()>& read)
+    {
+        QDeadlineTimer deadline(10000);
+        QStringList out = read();
+        while (out.isEmpty() && !deadline.hasExpired()) {
+            QThread::msleep(20);
+            out = read();
+        }
+        return out;
+    }
+
     // The images of the 0C45:8075 keyboard's transfers of that start record,
     // in order.
     QStringList images(int startIndex, int startByte) const
@@ -88,7 +106,7 @@ TEST_F(ProgramFamiliesPageTest, EachFamilyIsConfiguredThroughThePage)
     ASSERT_TRUE(openTab(page, "VDR-ZKC-V1.1.0", "V647s", "light-modes"));
     act(page, "document.getElementById('light-mode-2').click();");
     EXPECT_EQ(stateOnce(page, "light-mode-state", "sent"), "Sent (the device does not answer)");
-    EXPECT_EQ(writes("dcWritePropertyForVDR", kVdr, 160), QStringList{"02"});
+    EXPECT_EQ(onceThere([&] { return writes("dcWritePropertyForVDR", kVdr, 160); }), QStringList{"02"});
     // Its key colours go as the colour table of mode 100, which it echoes.
     ASSERT_TRUE(openTab(page, "VDR-ZKC-V1.1.0", "V647s", "key-colours"));
     act(page, R"(
@@ -112,7 +130,7 @@ TEST_F(ProgramFamiliesPageTest, EachFamilyIsConfiguredThroughThePage)
         document.getElementById('assign-function').value = '单击中键()';
         document.getElementById('assign-apply').click();)");
     EXPECT_EQ(stateOnce(page, "assign-state", "sent"), "Sent (the device does not answer)");
-    EXPECT_EQ(writes("dcWriteProperty", kPzo, 18), QStringList{"010000000000000000000001040000"});
+    EXPECT_EQ(onceThere([&] { return writes("dcWriteProperty", kPzo, 18); }), QStringList{"010000000000000000000001040000"});
     EXPECT_TRUE(writes("dcWriteProperty", kPzo, 12).isEmpty()) << "profile 1's button was written";
     EXPECT_EQ(page.evaluate("document.getElementById('profile-2').getAttribute('aria-pressed') + ' ' + "
                             "document.querySelector('#pick-Button1 .pick-assignment').textContent",
@@ -148,7 +166,7 @@ TEST_F(ProgramFamiliesPageTest, EachFamilyIsConfiguredThroughThePage)
     EXPECT_EQ(stateOnce(page, "macro-memory-state", "sent"), "Written (the keyboard does not answer).");
     const QString memory = "90010000" + QString(2 * 396, '0') + "0200000000000000" + "000004b000000430" +
                            QString(2 * 32, '0') + QString(2 * 62, '0') + "aa55";
-    EXPECT_EQ(images(21, 0), QStringList{memory});
+    EXPECT_EQ(onceThere([&] { return images(21, 0); }), QStringList{memory});
     act(page, R"(
         document.getElementById('tab-buttons').click();
         document.getElementById('pick-Button2').click();
