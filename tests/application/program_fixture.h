@@ -124,8 +124,44 @@ protected:
     // its start page.
     ::testing::AssertionResult startAndConnect(DevToolsClient& page)
     {
-        start(first_, true);
-        return connectToPage(page, "/client.html");
+        // The port was free when chosen, but a program of a test running
+        // beside this one may take it first; its pages would then pass for
+        // ours. A program that could not have the port starts again on
+        // another one.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            start(first_, true);
+            const DebuggingPort got = waitForDebuggingPort();
+            if (got == DebuggingPort::Listening)
+                return connectToPage(page, "/client.html");
+            if (got == DebuggingPort::Unknown)
+                return ::testing::AssertionFailure() << "the program never said whether its debugging port is open; "
+                                                        "output:\n" << first_.readAll().toStdString();
+            first_.kill();
+            first_.waitForFinished(10000);
+            port_ = freeLocalPort();
+        }
+        return ::testing::AssertionFailure() << "no free debugging port for the program";
+    }
+
+    enum class DebuggingPort { Listening, Taken, Unknown };
+
+    // Waits until the first instance's browser says whether it listens on
+    // port_ (its output is peeked at, not taken, for the tests that read it).
+    DebuggingPort waitForDebuggingPort()
+    {
+        const QByteArray listening = QString("DevTools listening on ws://127.0.0.1:%1/").arg(port_).toUtf8();
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            const QByteArray output = first_.peek(first_.bytesAvailable());
+            if (output.contains(listening))
+                return DebuggingPort::Listening;
+            if (output.contains("Cannot start http server for devtools"))
+                return DebuggingPort::Taken;
+            if (first_.state() != QProcess::Running)
+                return DebuggingPort::Unknown;
+            first_.waitForReadyRead(200);
+        }
+        return DebuggingPort::Unknown;
     }
 
     // Polls a script condition in the page until it gives a true value
