@@ -305,8 +305,16 @@ void ClientHandler::sendMusicData(const QString& text) { sendPageEvent(QStringLi
 void ClientHandler::OnBeforeDownload(QWebEngineDownloadItem* download)
 {
     const QString name = download_target::plainName(download->suggestedFileName());
+    const QUrl pageUrl = download->page() ? download->page()->url() : QUrl();
+    // What lands in the update folder can be installed from there, so only
+    // the portal's own downloads go there unasked; anything else still
+    // downloads, where the user says.
+    const bool portals = download_target::isPortalDownload(portal_, pageUrl, download->url());
+    if (!portals)
+        logPrintf("download %s from %s is not the portal's: the user chooses where it goes\n", qPrintable(name),
+                  qPrintable(download->url().toDisplayString().left(200)));
     QString path;
-    if (download_target::asksWhereToSave(name)) {
+    if (!portals || download_target::asksWhereToSave(name)) {
         rvl::FileDialogRequest request;
         request.kind = rvl::FileDialogRequest::Save;
         request.parent = targetWindow();

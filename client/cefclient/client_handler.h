@@ -118,8 +118,9 @@ public:
     void OnFrameGone(quint64 pageSerial, int frameId);
 
     // Downloads of every page of the profile. Decides where a download goes
-    // (download_target.h), asking through the file-dialog seam where the
-    // user chooses, and starts it; a cancelled dialog cancels it.
+    // (download_target.h: only the portal's own go unasked into the update
+    // folder), asking through the file-dialog seam where the user chooses,
+    // and starts it; a cancelled dialog cancels it.
     void OnBeforeDownload(QWebEngineDownloadItem* download);
     // Reports a download to the page as "RefreshDownState" (total, received,
     // full path); once it is complete a second time as (100, 100, path).

@@ -15,6 +15,18 @@ bool asksWhereToSave(const QString& name)
     return false;
 }
 
+bool isPortalDownload(const PortalOrigin& portal, const QUrl& pageUrl, const QUrl& downloadUrl)
+{
+    // Qt names the page that started a download but not its frame, and a
+    // frame of another origin inside a portal page downloads what it links
+    // to or makes itself. So the content's origin stands for the frame's: a
+    // blob: URL carries the origin of the document that made it, and any
+    // other URL is its own.
+    const QUrl content = downloadUrl.scheme() == QLatin1String("blob") ? QUrl(downloadUrl.path()) : downloadUrl;
+    const int someFrame = 1;  // not known to be the top frame
+    return portal.allows(PortalOrigin::originOf(pageUrl), someFrame, PortalOrigin::originOf(content));
+}
+
 QString plainName(const QString& suggested) { return plainFileName(suggested, QStringLiteral("download")); }
 
 QString freePath(const QString& folder, const QString& name, const QSet<QString>& taken)

@@ -83,6 +83,22 @@ QByteArray fileBytes(const QString& path)
     return file.readAll();
 }
 
+// The type of a text answer: a script or a style by the extension of the
+// file that path names (letter case as written), a page otherwise.
+QByteArray textMimeType(const QString& path)
+{
+    // Only the file's own name counts: a dot in a folder, in the query or in
+    // the folder the program is installed in says nothing about the file.
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QStringRef extension = dot < 0 ? QStringRef() : name.midRef(dot + 1);
+    if (extension == QLatin1String("js"))
+        return "application/javascript";
+    if (extension == QLatin1String("css"))
+        return "text/css";
+    return "text/html";
+}
+
 }  // namespace
 
 ResourceAnswer LocalResourceServer::GetResourceHandler(const Context& ctx, const QString& url)
@@ -97,7 +113,6 @@ ResourceAnswer LocalResourceServer::GetResourceHandler(const Context& ctx, const
     const int query = r.indexOf(QLatin1Char('?'));
     if (query >= 0)
         r.truncate(query);
-    const QString d = ctx.themeRoot + QLatin1Char('/') + r;
     const QString kind = u.right(4);
     auto entry = [&ctx](const QString& path) { return ctx.package ? ctx.package->file(path) : QByteArray(); };
 
@@ -145,10 +160,7 @@ ResourceAnswer LocalResourceServer::GetResourceHandler(const Context& ctx, const
     if (a.body.isEmpty())
         return a;
     a.network = false;
-    if (!u.contains(QLatin1String(".js")) && !u.contains(QLatin1String(".css")))
-        a.mimeType = "text/html";
-    else
-        a.mimeType = d.contains(QLatin1String(".js")) ? "application/javascript" : "text/css";
+    a.mimeType = textMimeType(r);
     return a;
 }
 

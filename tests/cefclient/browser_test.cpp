@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,6 +31,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -461,6 +463,77 @@ TEST_F(BrowserTest, DownloadsGoToTheUpdateFolderOrWhereTheUserSays)
     EXPECT_TRUE(dialogs.requests().first().start.endsWith("/my.macro")) << qPrintable(dialogs.requests().first().start);
     EXPECT_EQ(QFileInfo(update + "/Setup_2.1.exe").size(), 1000) << "the first download was overwritten";
     setUpdateFolder(QString());
+}
+
+// A page of another origin that downloads at once, without a gesture, the
+// file named by its query: a blob it makes, or a file of its own server.
+const QByteArray kDownloader = R"(<!DOCTYPE html><html><body><script>
+var query = new URLSearchParams(location.search);
+var a = document.createElement('a');
+a.href = query.get('from') === 'blob' ? URL.createObjectURL(new Blob([new Uint8Array(64).fill(9)]))
+                                      : '/' + query.get('name');
+a.download = query.get('name');
+document.body.appendChild(a);
+a.click();
+</script></body></html>)";
+
+// What a frame of another origin inside a portal page, or a remote page in a
+// pop-up, downloads never lands in the update folder unasked: it goes where
+// the user says in the save dialog, or nowhere when the dialog is cancelled.
+TEST_F(BrowserTest, DownloadsOfAnotherOriginGoWhereTheUserSays)
+{
+    PageServer server({{"/downloader.html", kDownloader}, {"/Setup_2.1.exe", QByteArray(64, 'M')}});
+    QTemporaryDir tmp;
+    const QDir dir(tmp.path());
+    const QString update = dir.filePath("update");
+    setUpdateFolder(update);
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        setUpdateFolder(QString());
+        client->setListener(view);
+    });
+    rvl::AnsweringFileDialogs dialogs;
+    dialogs.answer({dir.filePath("kept.exe")});  // the first dialog; the second is cancelled
+    struct Case {
+        const char* what;
+        bool popUp;
+        const char* name;
+        const char* from;
+        QString path;  // empty: the dialog was cancelled
+    } cases[] = {
+        {"a frame of another origin", false, "planted.exe", "blob", dir.filePath("kept.exe")},
+        {"a remote page in a pop-up", true, "Setup_2.1.exe", "file", QString()},
+    };
+    pageChanged = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runJs("window.__log = []");
+        const int asked = dialogs.requests().size();
+        const QString url = server.url(QString("/downloader.html?name=%1&from=%2").arg(c.name, c.from));
+        std::unique_ptr<QCefWebView> popUp;
+        if (c.popUp) {
+            popUp.reset(new QCefWebView);
+            popUp->resize(300, 200);
+            popUp->loadUrl(QUrl(url));
+            popUp->show();
+        } else {
+            runJs(QString("var f = document.createElement('iframe'); f.src = '%1'; document.body.appendChild(f)")
+                      .arg(url));
+        }
+        // The dialog asks, or the download went ahead unasked and reports itself.
+        ASSERT_TRUE(waitFor([&] {
+            return dialogs.requests().size() > asked || !pageLog().filter("RefreshDownState").isEmpty();
+        })) << "the download did not start";
+        ASSERT_EQ(dialogs.requests().size(), asked + 1)
+            << "saved without asking; the page heard " << qPrintable(pageLog().join(" | "));
+        EXPECT_EQ(dialogs.requests().last().kind, rvl::FileDialogRequest::Save);
+        EXPECT_TRUE(dialogs.requests().last().start.endsWith(QString("/") + c.name))
+            << qPrintable(dialogs.requests().last().start);
+        if (!c.path.isEmpty()) {
+            ASSERT_TRUE(waitForLog(QString("top:RefreshDownState:[100,100,\"%1\"]").arg(c.path)));
+            EXPECT_EQ(QFileInfo(c.path).size(), 64);
+        }
+        EXPECT_EQ(QDir(update).entryList(QDir::Files), QStringList()) << "a file landed in the update folder";
+    }
 }
 
 // A registration lasts as long as the document that made it, however that

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -79,8 +80,7 @@ TEST_F(LocalResourceServerTest, AnswersByTheRulesTable)
         {kRoot + "my/profile/", "text/html", "profile"},
         {kRoot + "_nuxt/app.js", "application/javascript", "app()"},
         {kBase + "Test/page.html", "text/html", "page"},
-        // ".js" in the query makes it a script or style; which one the path decides
-        {kBase + "Test/page.html?lang=zh&x=.js", "text/css", "page"},
+        {kBase + "Test/page.html?lang=zh&x=.js", "text/html", "page"},  // the query does not type it
         {kBase + "Test/style.css", "text/css", "body{}"},
         {kBase + "Test/img.png", "image/png", png},
         {kBase + "Test/img.png?v=2", "text/html", png},  // not an image by its last four characters
@@ -140,6 +140,63 @@ TEST_F(LocalResourceServerTest, ThePortalServerAnswersFromThePackageByPath)
         EXPECT_EQ(a.network, c.mime.isEmpty()) << qPrintable(c.url);
         EXPECT_EQ(a.mimeType, c.mime) << qPrintable(c.url);
         EXPECT_EQ(a.body, c.body) << qPrintable(c.url);
+    }
+}
+
+// A text answer is typed by the requested file's own extension, whatever the
+// folders on the way hold, the installation's folder among them, and in
+// development mode from the theme folder alike.
+TEST(LocalResourceServer, TextIsTypedByTheFileOwnExtension)
+{
+    QTemporaryDir tmp;
+    const QString app = tmp.filePath("my.jsapp");
+    const char* const files[] = {
+        "Test/style.css", "Test/app.js", "Test/page.html", "Test/css.js/style.css", "Test/lib.css/page.html",
+        "Test/x.js.map", "Test/APP.JS", "Test/v1.js/notes",
+    };
+    QVector<ThemePackageSource> records;
+    for (const char* file : files) {
+        records.push_back({QString("theme/") + file, QByteArray("body of ") + file});
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(app + "/theme/" + file).path()));
+        QFile disk(app + "/theme/" + file);
+        ASSERT_TRUE(disk.open(QIODevice::WriteOnly));
+        disk.write(QByteArray("body of ") + file);
+    }
+    QFile pak(app + "/theme.pak");
+    ASSERT_TRUE(pak.open(QIODevice::WriteOnly));
+    pak.write(buildThemePackage(records, 0, 0x21));
+    pak.close();
+    ThemePackage package;
+    ASSERT_TRUE(package.load(pak.fileName()));
+
+    struct Case {
+        const char* path;
+        QByteArray mime;
+    } cases[] = {
+        {"Test/style.css", "text/css"},
+        {"Test/app.js", "application/javascript"},
+        {"Test/app.js?v=2.css", "application/javascript"},
+        {"Test/page.html", "text/html"},
+        {"Test/css.js/style.css", "text/css"},
+        {"Test/lib.css/page.html", "text/html"},
+        {"Test/x.js.map", "text/html"},
+        {"Test/APP.JS", "text/html"},
+        {"Test/v1.js/notes", "text/html"},
+    };
+    for (const bool devMode : {false, true}) {
+        LocalResourceServer::Context ctx;
+        ctx.portalRootUrl = kRoot;
+        ctx.brand = "Test";
+        ctx.appFolder = app;
+        ctx.themeRoot = app + "/theme";
+        ctx.devMode = devMode;
+        ctx.package = &package;
+        for (const Case& c : cases) {
+            const ResourceAnswer a = LocalResourceServer::GetResourceHandler(ctx, kBase + c.path);
+            ASSERT_FALSE(a.network) << c.path << (devMode ? " (development mode)" : "");
+            EXPECT_EQ(a.mimeType, c.mime) << c.path << (devMode ? " (development mode)" : "");
+            EXPECT_EQ(a.body, "body of " + QString(c.path).section('?', 0, 0).toUtf8()) << c.path;
+        }
     }
 }
 

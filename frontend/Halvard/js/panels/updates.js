@@ -1,8 +1,8 @@
 // Files the page offers for download (served from the program's own
-// package), the downloads as they come in, and what a downloaded update
-// package can do: be installed, or be unpacked with the update folder
-// opened. Both end the program.
-import {Downloads, ProgressBar} from '../progress.js';
+// package), the downloads as they come in, and what an update package that
+// this page downloaded can do: be installed, or be unpacked with the update
+// folder opened. Both end the program.
+import {Downloads, ProgressBar, watchDownloads} from '../progress.js';
 import {h} from '../ui.js';
 
 const OFFERS = [
@@ -13,9 +13,41 @@ const OFFERS = [
 const UNPACK_MS = 20000;
 
 let downloads = null;  // the page's downloads, followed from the panel's first opening
+let own = null;  // which of them this page started
 
-// A downloaded file that is an update package.
-const isPackage = (d) => d.complete && /\.pkg$/i.test(d.name);
+// Whether file is name as the program saves it: the name itself, or
+// "stem (k).ext" when the update folder holds a file of that name already.
+function savedAs(name, file) {
+    const dot = name.lastIndexOf('.');
+    const [stem, ext] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ''];
+    return file === name || (file.startsWith(`${stem} (`) && file.endsWith(`)${ext}`)
+        && /^[1-9][0-9]*$/.test(file.slice(stem.length + 2, file.length - ext.length - 1)));
+}
+
+// The downloads this page started: each offer clicked takes the first
+// download of its name that the program reports after the click. Every
+// other download (of another page or frame, saved wherever its user said)
+// is only listed: what it holds is not the page's to install.
+class OwnDownloads {
+    constructor(transport) {
+        this.asked = [];
+        this.paths = new Set();
+        const seen = new Set();
+        watchDownloads(transport, ({path}) => {
+            if (!path || seen.has(path))
+                return;
+            seen.add(path);
+            const i = this.asked.findIndex((name) => savedAs(name, path.split(/[\\/]/).pop()));
+            if (i >= 0) {
+                this.asked.splice(i, 1);
+                this.paths.add(path);
+            }
+        });
+    }
+}
+
+// A downloaded file that is an update package this page started.
+const isPackage = (d) => d.complete && /\.pkg$/i.test(d.name) && own.paths.has(d.path);
 
 function size(bytes) {
     return bytes < 10240 ? `${bytes} bytes` : bytes < 10485760 ? `${Math.round(bytes / 1024)} KB`
@@ -70,11 +102,13 @@ export default {
     id: 'updates',
     title: 'Updates',
     open(app) {
-        if (!downloads)
+        if (!downloads) {
+            own = new OwnDownloads(app.transport);  // first, to know a download before it is shown
             downloads = new Downloads(app.transport);
+        }
         const offers = h('ul', {class: 'offers'}, OFFERS.map((o) => h('li', {},
-            h('a', {href: o.href, download: o.href.split('/').pop(), id: `offer-${o.id}`, class: 'button-link'},
-                `Download ${o.title}`),
+            h('a', {href: o.href, download: o.href.split('/').pop(), id: `offer-${o.id}`, class: 'button-link',
+                onclick: () => own.asked.push(o.href.split('/').pop())}, `Download ${o.title}`),
             h('span', {class: 'hint'}, o.about))));
         const list = h('ol', {class: 'downloads', id: 'downloads', 'aria-label': 'Downloads'});
         const items = new Map();  // path -> its item
