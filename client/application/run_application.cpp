@@ -19,11 +19,11 @@
 
 namespace {
 
-void configureProfile(QWebEngineProfile* profile, const QString& cachePath)
+void configureProfile(QWebEngineProfile* profile, const QString& cachePath, const QString& storagePath)
 {
     profile->setHttpUserAgent(brandName);
     profile->setCachePath(QDir::toNativeSeparators(cachePath));
-    profile->setPersistentStoragePath(QDir::toNativeSeparators(cachePath));
+    profile->setPersistentStoragePath(QDir::toNativeSeparators(storagePath));
     profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     profile->setHttpAcceptLanguage("zh");
 }
@@ -48,6 +48,9 @@ int runApplication(int argc, char** argv)
     const QString cachePath = browserCachePath();
     if (!QFileInfo::exists(cachePath))
         firstStartFlag = true;
+    // The browser makes the folder only once it caches something, and the
+    // next start must find it to know the program ran before.
+    QDir().mkpath(cachePath);
 
     int exitCode = 0;
     bool endedBySignal = false;
@@ -61,7 +64,7 @@ int runApplication(int argc, char** argv)
             logLine(QString("Application Info: signal %1 received, quiting..").arg(signal));
             quitApplication();
         });
-        configureProfile(QWebEngineProfile::defaultProfile(), cachePath);
+        configureProfile(QWebEngineProfile::defaultProfile(), cachePath, browserStoragePath());
         auto client = std::make_unique<ClientHandler>(true);
         if (!quitRequested) {
             app->checkSingleInstance();

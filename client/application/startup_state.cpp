@@ -7,3 +7,5 @@ bool firstStartFlag = false;
 QString appFolderPrefix;
 
 QString browserCachePath() { return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/rvl"; }
+
+QString browserStoragePath() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/browser"; }
