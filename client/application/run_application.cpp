@@ -83,9 +83,11 @@ int runApplication(int argc, char** argv)
 
 bool restartAfterFirstRun(bool endedBySignal)
 {
-    // A signal asks the program to end, as at log-out: starting it again would
-    // undo that.
-    if (!firstStartFlag || endedBySignal)
+    // Only the page's own end of a first run asks for the new start. The user
+    // who picks "Exit", an update that hands over to the updater and a signal
+    // (as at log-out) all want the program gone: starting it again would undo
+    // that.
+    if (!firstStartFlag || !firstRunEndedByPage || endedBySignal)
         return false;
     logLine("Application Info: first run ended, starting it again..");
     rvl::sleepMs(2000);

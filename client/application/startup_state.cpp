@@ -4,6 +4,7 @@
 
 const QString brandName = QStringLiteral("Halvard");
 bool firstStartFlag = false;
+bool firstRunEndedByPage = false;
 QString appFolderPrefix;
 
 QString browserCachePath() { return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/rvl"; }

@@ -7,6 +7,9 @@
 extern const QString brandName;
 // True when the browser cache folder did not exist at start-up.
 extern bool firstStartFlag;
+// Set when the page ended a first run ("FirstStart"): the one ending that the
+// program follows with a start of its own.
+extern bool firstRunEndedByPage;
 // The application folder (forward slashes) followed by "/"; set before the
 // event loop runs.
 extern QString appFolderPrefix;
