@@ -309,6 +309,7 @@ CommandAnswer PageCommands::firstStart(const QJsonObject&)
 {
     if (!firstStartFlag)
         return CommandAnswer::success(QString());
+    firstRunEndedByPage = true;
     host_.quit();
     return CommandAnswer::none();
 }

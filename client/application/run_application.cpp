@@ -19,11 +19,11 @@
 
 namespace {
 
-void configureProfile(QWebEngineProfile* profile, const QString& cachePath)
+void configureProfile(QWebEngineProfile* profile, const QString& cachePath, const QString& storagePath)
 {
     profile->setHttpUserAgent(brandName);
     profile->setCachePath(QDir::toNativeSeparators(cachePath));
-    profile->setPersistentStoragePath(QDir::toNativeSeparators(cachePath));
+    profile->setPersistentStoragePath(QDir::toNativeSeparators(storagePath));
     profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     profile->setHttpAcceptLanguage("zh");
 }
@@ -48,6 +48,9 @@ int runApplication(int argc, char** argv)
     const QString cachePath = browserCachePath();
     if (!QFileInfo::exists(cachePath))
         firstStartFlag = true;
+    // The browser makes the folder only once it caches something, and the
+    // next start must find it to know the program ran before.
+    QDir().mkpath(cachePath);
 
     int exitCode = 0;
     bool endedBySignal = false;
@@ -61,7 +64,7 @@ int runApplication(int argc, char** argv)
             logLine(QString("Application Info: signal %1 received, quiting..").arg(signal));
             quitApplication();
         });
-        configureProfile(QWebEngineProfile::defaultProfile(), cachePath);
+        configureProfile(QWebEngineProfile::defaultProfile(), cachePath, browserStoragePath());
         auto client = std::make_unique<ClientHandler>(true);
         if (!quitRequested) {
             app->checkSingleInstance();
@@ -80,9 +83,11 @@ int runApplication(int argc, char** argv)
 
 bool restartAfterFirstRun(bool endedBySignal)
 {
-    // A signal asks the program to end, as at log-out: starting it again would
-    // undo that.
-    if (!firstStartFlag || endedBySignal)
+    // Only the page's own end of a first run asks for the new start. The user
+    // who picks "Exit", an update that hands over to the updater and a signal
+    // (as at log-out) all want the program gone: starting it again would undo
+    // that.
+    if (!firstStartFlag || !firstRunEndedByPage || endedBySignal)
         return false;
     logLine("Application Info: first run ended, starting it again..");
     rvl::sleepMs(2000);

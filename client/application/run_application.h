@@ -10,6 +10,7 @@ int runApplication(int argc, char** argv);
 // must not run as root, and device access comes from the udev rule.
 void relaunchProgram();
 
-// After the shut-down: a first run (firstStartFlag) that no signal ended waits
-// 2000 ms and starts the program again; true when it did.
+// After the shut-down: a first run that the page ended ("FirstStart") and no
+// signal cut short waits 2000 ms and starts the program again; true when it
+// did. Every other ending (the tray's "Exit", an update, a signal) stays ended.
 bool restartAfterFirstRun(bool endedBySignal);

@@ -91,7 +91,7 @@ protected:
             env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QString("127.0.0.1:%1").arg(port_));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(appFolder_ + "/Ravelin", QStringList());
+        process.start(program_.isEmpty() ? appFolder_ + "/Ravelin" : program_, QStringList());
         ASSERT_TRUE(process.waitForStarted(10000)) << "the program did not start";
     }
 
@@ -354,6 +354,8 @@ protected:
     QByteArray scenario_;
     QTemporaryDir dir_;
     QString appFolder_ = QStringLiteral(RAVELIN_APP_DIR);
+    // The file the program is started by; empty: Ravelin in appFolder_.
+    QString program_;
     quint16 port_ = 0;
     QProcessEnvironment env_;
     QProcess first_;
