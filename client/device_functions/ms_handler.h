@@ -10,10 +10,10 @@
 //
 // Locks: mouseLock guards the entries and the kept key matrix and is held by
 // each operation from building its record to the library's return, so no two
-// calls enter the library through this binding at once. The scan and the appliers use the one
-// binding of the main window's DeviceFunctions. mouseLock is taken inside an
-// applier run (after the apply lock) and never together with the device map
-// lock or the device access library's lock.
+// calls enter the library through this binding at once. The scan and the
+// appliers use the one binding of the main window's DeviceFunctions.
+// mouseLock is taken inside an applier run (after the apply lock) and never
+// together with the device map lock or the device access library's lock.
 //
 // An operation whose entry is missing makes no call, logs why and answers
 // false.
