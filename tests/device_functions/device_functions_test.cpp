@@ -96,7 +96,7 @@ TEST_F(DeviceFunctionsTest, StartTransferConvertsItemZeroOnly)
         {"", "1", R"("index":21,"length":1,"data":"00")"},
         // the library never reads beyond the 2048-byte buffer, nor before it
         {"0x07", "5000", R"("index":21,"length":2048,"data":"07)" + std::string(4094, '0') + "\""},
-        {"0x07", "-5", R"("index":21,"length":0,"data":"")"},
+        {"0x07", "-5", R"("index":21,"length":0,"data":"","firstByte":7)"},
     };
     for (const Case& c : cases) {
         sim.logClear();
