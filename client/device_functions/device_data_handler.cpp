@@ -1,8 +1,10 @@
 #include "device_functions/device_data_handler.h"
 
+#include "common/log_ring.h"
 #include "common/page_events.h"
 #include "device_functions/device_map.h"
 #include "device_functions/device_scan.h"
+#include "device_functions/request_reading.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -57,11 +59,22 @@ const device_data_handler::DispatchRow& device_data_handler::dispatchRow(const Q
 void device_data_handler::slot_writeDevice(QString request)
 {
     try {
+        // One check here bounds the work of every applier, and of its answer.
         const QByteArray text = request.toUtf8();
+        if (text.size() > kMaxRequestBytes) {
+            logPrintf("Configuration request refused: %d bytes, more than the %d a request may hold\n", text.size(),
+                      kMaxRequestBytes);
+            return;
+        }
         pugi::xml_document document;
         if (!document.load_buffer(text.constData(), static_cast<size_t>(text.size()),
                                   pugi::parse_default, pugi::encoding_utf8))
             return;
+        if (elementDepth(document, kMaxRequestDepth) > kMaxRequestDepth) {
+            logPrintf("Configuration request refused: its elements are nested more than %d deep\n",
+                      kMaxRequestDepth);
+            return;
+        }
         QString usbId = requestDeviceKey(document);
         if (usbId.isEmpty())
             return;

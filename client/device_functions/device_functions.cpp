@@ -114,13 +114,15 @@ bool DeviceFunctions::clearProperty(const QString& deviceKey, int index, int len
     return dcWriteProperty(path, zeros, length, index);
 }
 
-QString DeviceFunctions::readProperty(const QString& deviceKey, int index, int length)
+QString DeviceFunctions::readProperty(const QString& deviceKey, int index, int length, bool* answered)
 {
+    if (answered)
+        *answered = false;
     bool found;
     const QString path = devicePath(deviceKey, &found);
     if (!found)
         return QString();
-    const TarnlinkBuffer buffer = dcReadProperty(path, length, index);
+    const TarnlinkBuffer buffer = dcReadProperty(path, length, index, answered);
     const int count = std::min(length, kTarnlinkBufferSize - kPropertyValueOffset);
     return readBackText(buffer.data() + kPropertyValueOffset, count);
 }

@@ -40,8 +40,10 @@ public:
     // key still calls the library, with an empty path.
     bool clearProperty(const QString& deviceKey, int index, int length);
     // Read-back text of length bytes from byte 8 (at most 2040); "" for an
-    // unknown key or a length of 0 or less.
-    QString readProperty(const QString& deviceKey, int index, int length);
+    // unknown key or a length of 0 or less. answered, when given, tells
+    // whether the device was read: false for an unknown key and for a read
+    // the library did not carry out, whose text is no value of the device's.
+    QString readProperty(const QString& deviceKey, int index, int length, bool* answered = nullptr);
     // Read-back text of length bytes from byte 0 (at most 2048).
     QString readHfdData(const QString& deviceKey, int index, int length);
     // True when the length bytes from byte 8 (at most 2040) read as 0, or

@@ -142,13 +142,17 @@ bool writeCopy(Entry entry, const QString& path, const unsigned char* buffer, in
 }
 
 template <typename Entry>
-TarnlinkBuffer readCleared(Entry entry, const QString& path, int length, int index)
+TarnlinkBuffer readCleared(Entry entry, const QString& path, int length, int index, bool* answered = nullptr)
 {
     TarnlinkBuffer buffer{};
+    if (answered)
+        *answered = false;
     if (!entry)
         return buffer;
     QMutexLocker locker(&devices_handler::tarnlinkLock);
-    entry(pathText(path), buffer.data(), index & 0xFF, length);
+    const int result = entry(pathText(path), buffer.data(), index & 0xFF, length);
+    if (answered)
+        *answered = result != 0;
     return buffer;
 }
 
@@ -174,9 +178,9 @@ bool devices_handler::dcWriteHFDData(const QString& path, const unsigned char* b
     return writeCopy(entries_.dcWriteHFDData, path, buffer, length, index);
 }
 
-TarnlinkBuffer devices_handler::dcReadProperty(const QString& path, int length, int index)
+TarnlinkBuffer devices_handler::dcReadProperty(const QString& path, int length, int index, bool* answered)
 {
-    return readCleared(entries_.dcReadProperty, path, length, index);
+    return readCleared(entries_.dcReadProperty, path, length, index, answered);
 }
 
 TarnlinkBuffer devices_handler::dcReadHFDData(const QString& path, int length, int index)

@@ -67,7 +67,10 @@ public:
     bool dcWriteStartTr(const QString& path, const unsigned char* buffer, int length, int index);
     bool dcWriteHFDData(const QString& path, const unsigned char* buffer, int length, int index);
     // The 2048 bytes after the entry filled a cleared buffer (all 0 when missing).
-    TarnlinkBuffer dcReadProperty(const QString& path, int length, int index);
+    // answered, when given, tells whether the device was read: the entry is
+    // there and answered not 0. A read that failed leaves the buffer at 0,
+    // which is no value of the device's.
+    TarnlinkBuffer dcReadProperty(const QString& path, int length, int index, bool* answered = nullptr);
     TarnlinkBuffer dcReadHFDData(const QString& path, int length, int index);
     // True exactly when the entry answers 0.
     bool dcEraseRom(const QString& path);

@@ -46,7 +46,7 @@ std::array<unsigned char, 3> colourBytes(const QString& rgb)
     return {itemByte(rgb.mid(0, 2)), itemByte(rgb.mid(2, 2)), itemByte(rgb.mid(4, 2))};
 }
 
-// A key number as the Part's documents give it: decimal, a text that is no
+// A key number as the page's documents give it: decimal, a text that is no
 // number counting as 0.
 int keyNumber(const QString& rc) { return rc.toInt(); }
 

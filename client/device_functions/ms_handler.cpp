@@ -151,40 +151,72 @@ bool ms_handler::initMouse()
     return found != 0;
 }
 
+int32_t ms_handler::keyMatrixEntry(const QString& type, const QString& value)
+{
+    const QString kind = type.toUpper();
+    const QStringList items = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (kind == QLatin1String("MOUSE"))
+        return 0x11 | hexByte(items, 1) << 8;
+    if (kind == QLatin1String("HOTKEY") || kind == QLatin1String("KEYBOARD"))
+        // The items are the key table's codes as a combination packet holds
+        // them: hexadecimal ("28" is Enter), like every PacketText item.
+        return 0x21 | hexByte(items, 1) << 8 | hexByte(items, 2) << 16;
+    if (kind == QLatin1String("MEDIA"))
+        return 0x22 | hexByte(items, 1) << 8;
+    if (kind == QLatin1String("MACRO"))
+        return 0x00010002;
+    return 0;
+}
+
+void ms_handler::startKeyMatrix(const std::vector<int32_t>& factory)
+{
+    QMutexLocker lock(&mouseLock);
+    if (!factoryMatrix_.empty())
+        return;
+    factoryMatrix_ = factory;
+    factoryMatrix_.resize(kKeyEntries, 0);
+    keyMatrix_ = factoryMatrix_;
+}
+
 bool ms_handler::applyKeyMatrix(const QString& type, int keyIndex, const QString& value)
 {
     if (value.isEmpty())
         return false;
+    QMutexLocker lock(&mouseLock);
+    return writeKeyMatrixLocked(keyIndex, keyMatrixEntry(type, value));
+}
+
+bool ms_handler::restoreFactoryKey(int keyIndex)
+{
+    QMutexLocker lock(&mouseLock);
+    return writeKeyMatrixLocked(keyIndex, keyIndex >= 0 && size_t(keyIndex) < factoryMatrix_.size()
+                                              ? factoryMatrix_[size_t(keyIndex)]
+                                              : 0);
+}
+
+bool ms_handler::writeKeyMatrixLocked(int keyIndex, int32_t entry)
+{
     // Only the first 20 entries reach the mouse, all of them at once: a key
-    // it does not have would only clear the keys it has.
+    // it does not have would only rewrite the keys it has.
     if (keyIndex < 0 || keyIndex >= kMouseKeys) {
         logPrintf("Wireless mouse: key index %d is no button, nothing sent\n", keyIndex);
         return false;
     }
-    std::vector<int32_t> entries(kKeyEntries, 0);
-    std::vector<uint8_t> macros(size_t(kMacroCount) * kMacroSize, 0);
-    const QString kind = type.toUpper();
-    const QStringList items = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    int32_t& entry = entries[size_t(keyIndex)];
-    if (kind == QLatin1String("MOUSE"))
-        entry = 0x11 | hexByte(items, 1) << 8;
-    else if (kind == QLatin1String("HOTKEY") || kind == QLatin1String("KEYBOARD"))
-        // The items are the key table's codes as a combination packet holds
-        // them: hexadecimal ("28" is Enter), like every PacketText item.
-        entry = 0x21 | hexByte(items, 1) << 8 | hexByte(items, 2) << 16;
-    else if (kind == QLatin1String("MEDIA"))
-        entry = 0x22 | hexByte(items, 1) << 8;
-    else if (kind == QLatin1String("MACRO"))
-        entry = 0x00010002;
-
-    QMutexLocker lock(&mouseLock);
     if (!present(SetKeyMatrix, "SetKeyMatrix"))
         return false;
+    std::vector<int32_t> entries = keyMatrix_;
+    entries.resize(kKeyEntries, 0);
+    entries[size_t(keyIndex)] = entry;
+    std::vector<uint8_t> macros(size_t(kMacroCount) * kMacroSize, 0);
     rvl::sleepMs(40);
-    if (SetKeyMatrix(entries.data(), macros.data()) != 0) {
+    // The library rewrites a media entry into its mask form in place: the
+    // kept matrix holds the entries as they were given.
+    std::vector<int32_t> sent = entries;
+    if (SetKeyMatrix(sent.data(), macros.data()) != 0) {
         logPrintf("Wireless mouse: the key matrix was not written\n");
         return false;
     }
+    keyMatrix_ = std::move(entries);
     return true;
 }
 

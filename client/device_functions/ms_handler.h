@@ -3,12 +3,17 @@
 // engine's calls into it: the profile block built from a MouseConfig (light
 // colour, light mode, DPI levels) and the key matrix.
 //
-// Locks: mouseLock guards the entries and is held by each operation from
-// building its record to the library's return, so no two calls enter the
-// library through this binding at once. The scan and the appliers use the one
-// binding of the main window's DeviceFunctions. mouseLock is taken inside an
-// applier run (after the apply lock) and never together with the device map
-// lock or the device access library's lock.
+// The mouse takes its key matrix only whole, so the binding keeps the matrix
+// it last wrote: it starts from the factory functions of the mouse's template
+// and each key assignment changes its one entry, leaving what the other keys
+// were given as it was.
+//
+// Locks: mouseLock guards the entries and the kept key matrix and is held by
+// each operation from building its record to the library's return, so no two
+// calls enter the library through this binding at once. The scan and the
+// appliers use the one binding of the main window's DeviceFunctions.
+// mouseLock is taken inside an applier run (after the apply lock) and never
+// together with the device map lock or the device access library's lock.
 //
 // An operation whose entry is missing makes no call, logs why and answers
 // false.
@@ -22,6 +27,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <vector>
 
 class ms_handler : public QObject {
     Q_OBJECT
@@ -57,10 +63,20 @@ public:
     // answered other than 0. Each call looks the mouse up anew.
     bool initMouse();
 
-    // One key of the matrix (type word and its key-function PacketText);
-    // the other entries go as 0. An empty value, or a key index the mouse
-    // does not have (0..19), sends nothing.
+    // The matrix entry of one key function (type word and its PacketText):
+    // MOUSE, KEYBOARD/HOTKEY, MEDIA and MACRO have one; any other type is 0.
+    static int32_t keyMatrixEntry(const QString& type, const QString& value);
+    // The matrix the key assignments start from: the factory entry of each
+    // key. Only the first call counts; later ones keep what the keys were
+    // given since.
+    void startKeyMatrix(const std::vector<int32_t>& factory);
+    // One key of the matrix (type word and its key-function PacketText)
+    // changed in the kept matrix, which goes whole; the other keys keep their
+    // entries. An empty value, or a key index the mouse does not have
+    // (0..19), sends nothing. A matrix the mouse did not take is not kept.
     bool applyKeyMatrix(const QString& type, int keyIndex, const QString& value);
+    // The key's factory entry back into the kept matrix, written whole.
+    bool restoreFactoryKey(int keyIndex);
     // The levels of a configuration's dpi element ("current", "count", and
     // up to ten children with "x" and "y").
     bool applyDpiConfig(pugi::xml_node dpi);
@@ -81,6 +97,9 @@ private:
     using SetHardwareInfoFn = void (*)(uint16_t, uint16_t, uint16_t, uint32_t, const uint8_t*);
 
     bool loadLocked();
+    // Writes the kept matrix with keyIndex's entry changed to entry; keeps it
+    // when the mouse took it.
+    bool writeKeyMatrixLocked(int keyIndex, int32_t entry);
     // SetConfig of the record; true when the library wrote it.
     bool writeConfig(const MouseConfig& config, const char* what);
 
@@ -96,4 +115,8 @@ private:
     GetPowerFn GetPower = nullptr;
     SetHardwareInfoFn SetHardwareInfo = nullptr;
     void* GetFwVersion = nullptr;  // not exported by the library: stays null
+    // The matrix the mouse holds as far as this binding wrote it, and the
+    // factory one it started from; empty until startKeyMatrix.
+    std::vector<int32_t> keyMatrix_;
+    std::vector<int32_t> factoryMatrix_;
 };

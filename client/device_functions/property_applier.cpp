@@ -187,7 +187,17 @@ bool property_applier::write(const QString& index, const QString& packet, const 
     return false;
 }
 
-QString property_applier::read(int index, int length) { return device.readProperty(deviceKey, index, length); }
+QString property_applier::read(int index, int length, bool* answered)
+{
+    bool done = false;
+    const QString text = device.readProperty(deviceKey, index, length, &done);
+    if (!done)
+        logPrintf("Property read failed: device %.64s, property %d, length %d\n", deviceKey.toUtf8().constData(), index,
+                  length);
+    if (answered)
+        *answered = done;
+    return text;
+}
 
 void property_applier::reply(const QStringList& actionWords) { sendSaveXml(readBackReply(document, actionWords)); }
 

@@ -68,8 +68,11 @@ private:
     // Writes one property with the run's device key. A failed or refused
     // write is logged and withholds the run's echo.
     bool write(const QString& index, const QString& packet, const QString& length);
-    // Read-back text of a property with the run's device key.
-    QString read(int index, int length);
+    // Read-back text of a property with the run's device key. A read the
+    // device did not answer (gone, or the library failed) is logged; answered,
+    // when given, tells which it was, since its text is no value of the
+    // device's.
+    QString read(int index, int length, bool* answered = nullptr);
     // Sends the document, with the values read filled in and the named action
     // texts removed, to the page.
     void reply(const QStringList& actionWords);

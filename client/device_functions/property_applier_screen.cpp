@@ -105,9 +105,17 @@ property_applier::after property_applier::screenDelete(pugi::xml_node key)
     return after::goesOn;
 }
 
+// A read-back answer holds what the device said. When it did not answer, a
+// reply of zeros (or of what the page sent) would be taken for its values, so
+// the branch sends none and the page sees the device give no answer.
+
 property_applier::after property_applier::electricity(pugi::xml_node key)
 {
-    const QStringList items = read(text(key, "index").toInt(), 2).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    bool answered = false;
+    const QStringList items =
+        read(text(key, "index").toInt(), 2, &answered).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!answered)
+        return after::ends;
     if (pugi::xml_attribute value = key.attribute("value")) {
         const QByteArray charge =
             QByteArray::number(readBackValue(items, 0)) + ',' + QByteArray::number(readBackValue(items, 1));
@@ -122,7 +130,11 @@ property_applier::after property_applier::resetFlag(pugi::xml_node)
     // The flag lives in property 8 on every device; the element found may be
     // any ResetFlg key, whatever its index and action.
     static const pugi::xpath_query flagQuery("/configuration/key[@name='ResetFlg']");
-    fill(first(flagQuery), "value", readBackValue({read(8, 1)}, 0));
+    bool answered = false;
+    const QString flag = read(8, 1, &answered);
+    if (!answered)
+        return after::ends;
+    fill(first(flagQuery), "value", readBackValue({flag}, 0));
     reply({QStringLiteral("get")});
     return after::ends;
 }
@@ -136,10 +148,15 @@ property_applier::after property_applier::lightReadBack(pugi::xml_node)
     static const pugi::xpath_query directionQuery("/configuration/light/mode/key[@name='LightDirection']");
     // Mode, brightness, speed and direction stand in these properties on
     // every device; the document's indices may be missing or stale.
-    const int mode = readBackValue({read(162, 1)}, 0);
-    const int brightness = readBackValue({read(163, 1)}, 0);
-    const int speed = readBackValue({read(164, 1)}, 0);
-    const int direction = readBackValue({read(165, 1)}, 0);
+    // The four values are one answer: the page takes all it finds as read,
+    // so a value the device did not give holds the whole answer back.
+    bool answered[4] = {};
+    const int mode = readBackValue({read(162, 1, &answered[0])}, 0);
+    const int brightness = readBackValue({read(163, 1, &answered[1])}, 0);
+    const int speed = readBackValue({read(164, 1, &answered[2])}, 0);
+    const int direction = readBackValue({read(165, 1, &answered[3])}, 0);
+    if (!(answered[0] && answered[1] && answered[2] && answered[3]))
+        return after::ends;
     fill(first(defaultQuery), "index", mode);
     fill(first(modeQuery), "value", mode);
     fill(first(brightnessQuery), "value", brightness);

@@ -1,9 +1,38 @@
 #include "device_functions/request_reading.h"
 
+#include <algorithm>
+
 bool loadRequest(const QString& request, pugi::xml_document& document)
 {
     const QByteArray text = request.toUtf8();
     return bool(document.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default, pugi::encoding_utf8));
+}
+
+int elementDepth(const pugi::xml_node& document, int limit)
+{
+    // Without recursion: the depth to measure is what nobody has checked yet.
+    int deepest = 0;
+    int depth = 1;
+    for (pugi::xml_node node = document.first_child(); node;) {
+        if (node.type() == pugi::node_element) {
+            deepest = std::max(deepest, depth);
+            if (deepest > limit)
+                return deepest;
+            if (const pugi::xml_node child = node.first_child()) {
+                node = child;
+                ++depth;
+                continue;
+            }
+        }
+        while (!node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (!node || node == document)
+                return deepest;
+        }
+        node = node.next_sibling();
+    }
+    return deepest;
 }
 
 RequestElements::RequestElements(const pugi::xml_document& request)

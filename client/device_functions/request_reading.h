@@ -9,6 +9,16 @@
 
 #include <cstdint>
 
+// What a configuration request may hold; the dispatcher refuses anything
+// beyond. The templates nest their elements four deep (configuration, light,
+// mode, key), and the largest request the page makes (a keyboard template
+// with every key's colour) is some 41 KB. Bounds well above both still keep
+// every document's work small: an answer saves the document with one tab a
+// level on every line, so its size grows with the depth times the number of
+// elements, and a document nested thousands deep would take gigabytes.
+constexpr int kMaxRequestDepth = 32;           // levels of elements, the root counting as one
+constexpr int kMaxRequestBytes = 1024 * 1024;  // the request's UTF-8 text
+
 // The elements the library appliers act on, by the paths they share.
 struct RequestElements {
     explicit RequestElements(const pugi::xml_document& request);
@@ -19,6 +29,10 @@ struct RequestElements {
     pugi::xml_node keyDelete;  // /configuration/key[@action='delete']
 };
 
+// How deep the elements of a parsed document nest (its root element alone: 1);
+// the walk stops at the first element deeper than limit, whose depth it
+// answers.
+int elementDepth(const pugi::xml_node& document, int limit);
 // Parses the request text into document; false when it does not parse.
 bool loadRequest(const QString& request, pugi::xml_document& document);
 // The first node of a constant path; a null node when there is none.

@@ -1,6 +1,7 @@
 #include "device_functions/update_firmware.h"
 
 #include "common/confined_path.h"
+#include "common/log_ring.h"
 #include "common/page_events.h"
 #include "common/update_folder.h"
 #include "device_functions/device_map.h"
@@ -40,7 +41,11 @@ update_firmware::~update_firmware() = default;
 QThread* update_firmware::start(const QString& version, const QString& filePath)
 {
     if (updateRunning.exchange(true)) {
-        sendUpdateState("-1");
+        // "RefreshUpdateState" names no update: a "-1" here would read as the
+        // failure of the one writing the device now. The refused image is
+        // not read, so it stays for an update once this one is done.
+        logPrintf("Firmware update refused, another update is running: device %.64s, image %.200s\n",
+                  version.toUtf8().constData(), filePath.toUtf8().constData());
         return nullptr;
     }
     auto* thread = new QThread();

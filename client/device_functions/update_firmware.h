@@ -41,7 +41,9 @@ public:
 
     // Starts an update on a new thread. The thread ends when the update is
     // done; it and the worker then delete themselves. While another update
-    // runs nothing starts: the page is told "-1" at once and null returned.
+    // runs nothing starts and the page is told nothing (the running update's
+    // progress is all it follows): the refusal is logged, the image file is
+    // left where it is, and null returned.
     static QThread* start(const QString& version, const QString& filePath);
     // True from a successful start until that update is done.
     static bool isRunning();

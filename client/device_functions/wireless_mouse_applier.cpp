@@ -2,9 +2,47 @@
 // key matrix and the DPI levels, through the mouse library's binding.
 #include "common/log_ring.h"
 #include "device_functions/device_data_handler.h"
+#include "device_functions/key_code_table.h"
 #include "device_functions/main_window_link.h"
 #include "device_functions/ms_handler.h"
 #include "device_functions/request_reading.h"
+
+#include <QFile>
+
+#include <vector>
+
+namespace {
+
+// The mouse's template: its buttons' functions are the mouse's factory ones.
+const char* const kMouseTemplate = ":/drive/BX636PN";
+
+// The factory key matrix: the entry of each button of the template (by its
+// nc), encoded as a key assignment of the same function is; keys the
+// template does not name are 0.
+std::vector<int32_t> factoryKeyMatrix(device_data_handler& handler, const QString& deviceKey)
+{
+    std::vector<int32_t> entries(ms_handler::kKeyEntries, 0);
+    initDriveResources();
+    QFile file(QString::fromLatin1(kMouseTemplate));
+    pugi::xml_document document;
+    if (!file.open(QIODevice::ReadOnly) || !loadRequest(QString::fromUtf8(file.readAll()), document)) {
+        logPrintf("Wireless mouse: no template %s, its keys start without functions\n", kMouseTemplate);
+        return entries;
+    }
+    for (pugi::xml_node key : document.child("configuration").children("key")) {
+        const pugi::xml_node function = firstChildElement(key);
+        bool isNumber = false;
+        const int nc = textAttribute(key, "nc").toInt(&isNumber, 10);
+        if (!function || !isNumber || nc < 0 || nc >= ms_handler::kKeyEntries)
+            continue;
+        const QString type = textAttribute(function, "type");
+        entries[size_t(nc)] = ms_handler::keyMatrixEntry(
+            type, handler.keyFunctionPacket(deviceKey, type, textAttribute(function, "task")));
+    }
+    return entries;
+}
+
+}  // namespace
 
 void device_data_handler::applyWirelessMouseConfig(QString text)
 {
@@ -33,6 +71,9 @@ void device_data_handler::applyWirelessMouseConfig(QString text)
             mouse->applyLightMode(lightMode, 4);
     }
 
+    if (request.keySet || request.keyDelete)
+        mouse->startKeyMatrix(factoryKeyMatrix(*this, deviceKey));
+
     if (const pugi::xml_node key = request.keySet) {
         const pugi::xml_node function = firstChildElement(key);
         const QString type = textAttribute(function, "type");
@@ -40,10 +81,9 @@ void device_data_handler::applyWirelessMouseConfig(QString text)
         mouse->applyKeyMatrix(type, decimalAttribute(key, "nc"), value);
     }
 
-    if (const pugi::xml_node key = request.keyDelete) {
-        const QString value = keyFunctionPacket(deviceKey, QStringLiteral("Keyboard"), textAttribute(key, "value"));
-        mouse->applyKeyMatrix(QStringLiteral("MOUSE"), decimalAttribute(key, "nc"), value);
-    }
+    // A key that loses its assignment takes its factory function again.
+    if (const pugi::xml_node key = request.keyDelete)
+        mouse->restoreFactoryKey(decimalAttribute(key, "nc"));
 
     static const pugi::xpath_query dpiSetPath("/configuration/dpi/key[@action='set']");
     static const pugi::xpath_query dpiPath("/configuration/dpi");

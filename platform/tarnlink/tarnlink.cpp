@@ -305,6 +305,9 @@ int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffe
     const int count = clampedLength(length);
     Line line(entry);
     line.text("path", path).number("index", index).number("length", length).data(buffer, count);
+    // A record of no length (an end or final record) still carries its byte 0.
+    if (role == BlockRole::record && count == 0 && buffer)
+        line.number("firstByte", buffer[0]);
     SimDevice* device = failsLocked(entry) || !buffer ? nullptr : findDevice(path);
     const Transfer* ended = device && role != BlockRole::none ? followTransfer(*device, role, buffer, index, count)
                                                               : nullptr;

@@ -43,7 +43,9 @@
 // "mode"/"argument" (Reset, UpdateVersion), "id" (dcDeviceExist) and "value"
 // (dcNotifyDevice). "data" is the lower-case hex of the bytes the call hands
 // in: the first length bytes of a written buffer (at most 2048), the 4-byte
-// notification record, the 80-byte usage filter. The line of the call that
+// notification record, the 80-byte usage filter. A dcWriteStartTr of length 0
+// or less (an end or final record, whose "data" is empty) adds "firstByte",
+// byte 0 of its buffer. The line of the call that
 // ends a transfer adds "startIndex" and "startByte" (its start record) and
 // "image", the whole image in hex. Every line also goes into the in-process
 // call log below.

@@ -60,23 +60,25 @@ Calls operator+(Calls a, const Calls& b)
     return a;
 }
 
-// The end record's byte 0 does not show: it is sent with length 0.
+// The end and final records go with length 0; the byte 0 each carries shows
+// in brackets.
 Calls transfer(const std::string& start, const std::string& startByte, int blocks, const std::string& read,
-               const std::string& blockIndex, const std::string& finalIndex)
+               const std::string& blockIndex, const std::string& endByte, const std::string& finalIndex)
 {
     Calls calls{"dcWriteStartTr " + start + " " + startByte + zeros(std::stoi(start.substr(start.find(' ') + 1)) - 1),
                 "dcReadHFDData " + read};
     for (int b = 0; b < blocks; ++b)
         calls.push_back("dcWriteHFDData " + blockIndex + " 64");
-    calls.push_back("dcWriteStartTr 2 0 ");
+    calls.push_back("dcWriteStartTr 2 0 [" + endByte + "]");
     calls.push_back("dcReadHFDData 2 0");
     if (!finalIndex.empty())
-        calls.push_back("dcWriteStartTr " + finalIndex + " 0 ");
+        calls.push_back("dcWriteStartTr " + finalIndex + " 0 [00]");
     return calls;
 }
-const Calls kLightTableCalls = transfer("19 9", "81", 9, "19 576", "19", "");
-Calls lightModeCalls(const std::string& profile) { return transfer("19 6", profile, 6, "19 384", "19", "240"); }
-Calls matrixCalls(const std::string& profile) { return transfer("17 10", profile, 10, "17 10", "11", "24"); }
+// Only the per-key light table's end record carries 0x81.
+const Calls kLightTableCalls = transfer("19 9", "81", 9, "19 576", "19", "81", "");
+Calls lightModeCalls(const std::string& profile) { return transfer("19 6", profile, 6, "19 384", "19", "00", "240"); }
+Calls matrixCalls(const std::string& profile) { return transfer("17 10", profile, 10, "17 10", "11", "00", "24"); }
 const Calls kPowerCalls{"dcWriteStartTr 97 64 " + zeros(64), "dcReadHFDData 97 64"};
 
 std::vector<int> pauses(int blocks, std::vector<int> before = {})

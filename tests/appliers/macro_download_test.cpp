@@ -152,7 +152,7 @@ TEST_F(MacroDownloadTest, WritesTheTableInItsTransfer)
     std::vector<std::string> expected{"dcWriteStartTr 21 9 " + zeros(9), "dcReadHFDData 21 1"};
     for (int block = 0; block < 8; ++block)
         expected.push_back("dcWriteHFDData 19 64");
-    expected.push_back("dcWriteStartTr 2 0 ");
+    expected.push_back("dcWriteStartTr 2 0 [00]");
     expected.push_back("dcReadHFDData 2 1");
     std::vector<std::string> calls = library->calls();
     for (std::string& call : calls) {

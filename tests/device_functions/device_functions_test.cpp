@@ -96,7 +96,7 @@ TEST_F(DeviceFunctionsTest, StartTransferConvertsItemZeroOnly)
         {"", "1", R"("index":21,"length":1,"data":"00")"},
         // the library never reads beyond the 2048-byte buffer, nor before it
         {"0x07", "5000", R"("index":21,"length":2048,"data":"07)" + std::string(4094, '0') + "\""},
-        {"0x07", "-5", R"("index":21,"length":0,"data":"")"},
+        {"0x07", "-5", R"("index":21,"length":0,"data":"","firstByte":7)"},
     };
     for (const Case& c : cases) {
         sim.logClear();
@@ -170,7 +170,9 @@ TEST_F(DeviceFunctionsTest, WithoutTheLibrary)
     EXPECT_FALSE(orphan.writeProperty("0c458075", "5", "0x01", "1"));
     EXPECT_FALSE(orphan.writeStartTr("0c458075", "5", "0x01", "1"));
     EXPECT_FALSE(orphan.clearProperty("0c458075", 5, 1));
-    EXPECT_EQ(orphan.readProperty("0c458075", 5, 2), "0x00,0x00");
+    bool answered = true;
+    EXPECT_EQ(orphan.readProperty("0c458075", 5, 2, &answered), "0x00,0x00");
+    EXPECT_FALSE(answered) << "zeros of no library taken for the device's";
     EXPECT_EQ(orphan.readHfdData("0c458075", 5, 2), "0x00,0x00");
     EXPECT_TRUE(orphan.propertyIsEmpty("0c458075", 5, 3));
     EXPECT_FALSE(orphan.resetDevice("0c458075"));

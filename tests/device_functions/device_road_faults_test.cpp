@@ -223,9 +223,10 @@ public:
             // A failed write withholds the echo that says the settings are on the device.
             {"property settings", [](DeviceRoadFaultTest& t) { return t.configure(kSettings); }, echoed(kSettings),
              nothing, {"dcWriteProperty"}},
-            // Reads are not answered (the road reads no result): the values go back as the device left them.
+            // A read the device does not answer gets no answer at all, which the page shows as such: no
+            // value goes back that the device did not give.
             {"property read-back", [](DeviceRoadFaultTest& t) { return t.configure(kReadBack); }, readBackSent,
-             readBackSent, {}},
+             nothing, {"dcReadProperty"}},
             // A reset is answered neither way; it is logged.
             {"device reset", [](DeviceRoadFaultTest& t) { return t.configure(kReset); }, nothing, nothing, {}},
             {"VDR keyboard settings", [](DeviceRoadFaultTest& t) { return t.configure(kVdrSettings); },

@@ -1,5 +1,6 @@
 #include "device_functions/update_firmware.h"
 
+#include "common/log_ring.h"
 #include "common/update_folder.h"
 #include "device_functions/device_map.h"
 #include "firmware_image_writer.h"
@@ -355,9 +356,14 @@ TEST_F(UpdateFirmwareTest, OneUpdateRunsAtATimeOnAThreadOfItsOwn)
     ASSERT_TRUE(first);
     ASSERT_TRUE(gate.waitUntilHeld()) << "the first update never reached its first pause";
     EXPECT_TRUE(update_firmware::isRunning());
+    logRingReset();
+    // The page follows one progress stream: the refusal must not speak on it.
     EXPECT_EQ(update_firmware::start(kKey, "second.bin"), nullptr);
-    EXPECT_EQ(progress(), (QStringList{"20", "-1"})) << "the second update was not refused at once";
-    EXPECT_TRUE(QFile::exists(QDir(updatePath()).filePath("second.bin")));
+    EXPECT_EQ(progress(), (QStringList{"20"})) << "the refused update spoke for the running one";
+    EXPECT_TRUE(QFile::exists(QDir(updatePath()).filePath("second.bin"))) << "the refused update used its image up";
+    std::vector<char> log(kLogRingSize);
+    logRingDrain(log.data(), kLogRingSize);
+    EXPECT_NE(std::string(log.data()).find("Firmware update refused"), std::string::npos) << log.data();
 
     gate.open();
     ASSERT_TRUE(first->wait(30000)) << "the update thread did not end";
@@ -366,7 +372,7 @@ TEST_F(UpdateFirmwareTest, OneUpdateRunsAtATimeOnAThreadOfItsOwn)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull()) << "the thread object was not released";
     EXPECT_FALSE(update_firmware::isRunning());
-    EXPECT_EQ(progress(), (QStringList{"20", "-1", "40", "60", "70", "80", "100"}));
+    EXPECT_EQ(progress(), kDone);
     EXPECT_EQ(sim.calls("dcWriteRom").size(), 1u) << "the refused update wrote too";
 
     // Once it is done the next one may start.

@@ -53,7 +53,7 @@ TEST_F(BadInputTest, DroppedOrAppliedInPartAndTheNextRequestRuns)
         {"KeyIndexNotANumber", "05ac024f", "<key nc=\"abc\" action=\"set\"><f type=\"KEYBOARD\" task=\"A\"/></key>", kKeyboard},
         {"KeyIndexNegative", "05ac024f", "<key nc=\"-4\" action=\"set\"><f type=\"KEYBOARD\" task=\"A\"/></key>", -1},
         {"KeyIndexPastTheTable", "05ac024f", keySet(132, "KEYBOARD", "A"), -1},
-        {"TenThousandKeys", "05ac024f", manyKeys(10000), kKeyboard},
+        {"FiveThousandKeys", "05ac024f", manyKeys(5000), kKeyboard},  // 10,000 are more than a request may hold
         {"MacroOfUnknownPieces", "05ac024f", keySet(0, "MACRO", "未知(1)((()))键盘按下()延时(x):::"), kKeyboard},
         {"ColoursOfTheWrongForm", "05ac024f",
          lightUp("<k rc=\"1\" rgb=\"12345\"/><k rc=\"2\" rgb=\"zzzzzz\"/><k rc=\"3\" rgb=\"1234567890\"/>"

@@ -3,6 +3,8 @@
 // record), one key into the key matrix, the DPI levels.
 #include "binding_fixture.h"
 
+#include <map>
+
 namespace bindingtest {
 namespace {
 
@@ -57,24 +59,24 @@ TEST_F(MouseApplierTest, LightAndDpiRequestsWriteTheProfileBlock)
 struct MatrixCase {
     const char* name;
     QString body;
-    const char* entries;  // the first three matrix entries the mouse got, "" for no write
+    int key;             // the key whose entry the case gives
+    const char* entry;   // its four bytes as the mouse got them, "" for no write
 };
 
-TEST_F(MouseApplierTest, KeyAssignmentsWriteTheKeyMatrix)
+TEST_F(MouseApplierTest, KeyAssignmentsWriteTheirEntry)
 {
     const MatrixCase cases[] = {
-        {"MouseButton", keySet(1, "MOUSE", "单击右键()"), "00 00 00 00 11 02 00 00 00 00 00 00"},
+        {"MouseButton", keySet(1, "MOUSE", "单击右键()"), 1, "11 02 00 00"},
         // Item 1 is 22 (hexadecimal): media code 34, sent as its mask 0x822.
-        {"Media", keySet(2, "MEDIA", "播放/暂停"), "00 00 00 00 00 00 00 00 22 08 00 00"},
+        {"Media", keySet(2, "MEDIA", "播放/暂停"), 2, "22 08 00 00"},
         // Key codes are read as the hexadecimal items they are: Enter is 0x28.
-        {"Enter", keySet(0, "KEYBOARD", "Enter"), "21 28 00 00 00 00 00 00 00 00 00 00"},
-        {"CtrlF1", keySet(0, "KEYBOARD", "LCTRL+F1"), "21 01 3a 00 00 00 00 00 00 00 00 00"},
-        {"Macro", keySet(0, "MACRO", "键盘按下(A)"), "02 00 01 00 00 00 00 00 00 00 00 00"},
+        {"Enter", keySet(0, "KEYBOARD", "Enter"), 0, "21 28 00 00"},
+        {"CtrlF1", keySet(0, "KEYBOARD", "LCTRL+F1"), 0, "21 01 3a 00"},
+        {"Macro", keySet(0, "MACRO", "键盘按下(A)"), 0, "02 00 01 00"},
         // An empty function leaves the mouse untouched, and so does a key it
         // does not have (only 20 entries reach it).
-        {"UnknownTask", keySet(0, "MOUSE", "NoSuchFunction"), ""},
-        {"TwentiethKey", keySet(20, "MOUSE", "单击右键()"), ""},
-        {"DeleteOfAName", "<key name=\"Button0\" nc=\"0\" value=\"LeftClick\" action=\"delete\"/>", ""},
+        {"UnknownTask", keySet(0, "MOUSE", "NoSuchFunction"), 0, ""},
+        {"TwentiethKey", keySet(20, "MOUSE", "单击右键()"), 20, ""},
     };
     for (const MatrixCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,16 +84,56 @@ TEST_F(MouseApplierTest, KeyAssignmentsWriteTheKeyMatrix)
         sleeper_.clear();
         apply(request(kMouseKey, c.body));
         const std::vector<Bytes> writes = written(kMouse);
-        if (!*c.entries) {
+        if (!*c.entry) {
             EXPECT_TRUE(writes.empty());
             continue;
         }
         ASSERT_FALSE(writes.empty());
         // [08 12 00 50 00 00 00 00], then the 20 entries.
         EXPECT_EQ(hex(writes.back(), 0, 4), "08 12 00 50");
-        EXPECT_EQ(hex(writes.back(), 8, 12), c.entries);
-        EXPECT_EQ(hex(writes.back(), 20, 68), hex(Bytes(68, 0), 0, 68)) << "the other 17 entries are 0";
+        EXPECT_EQ(hex(writes.back(), 8 + 4 * size_t(c.key), 4), c.entry);
         EXPECT_EQ(sleeper_.pauses(), std::vector<int>{40});
+    }
+}
+
+// The mouse takes its key matrix only whole: each assignment must carry what
+// the other keys were given before, starting from the template's functions.
+TEST_F(MouseApplierTest, AnAssignmentKeepsWhatTheOtherKeysWereGiven)
+{
+    // The template's buttons 0 to 5: left, right, middle, back, forward, DPI cycle.
+    const std::vector<std::string> factory = {"11 01 00 00", "11 02 00 00", "11 04 00 00",
+                                              "11 08 00 00", "11 10 00 00", "11 20 00 00"};
+    const auto matrix = [&factory](const std::map<int, std::string>& given) {
+        std::string all;
+        for (int k = 0; k < 20; ++k) {
+            const std::string entry = given.count(k) ? given.at(k) : k < 6 ? factory[size_t(k)] : "00 00 00 00";
+            all += (k ? " " : "") + entry;
+        }
+        return all;
+    };
+    const std::string a = "21 04 00 00", ctrlV = "21 01 19 00", playPause = "22 08 00 00";
+    const struct {
+        const char* name;
+        QString body;
+        std::map<int, std::string> matrix;  // the entries that are not the factory's
+    } steps[] = {
+        {"Button 4 A", keySet(4, "KEYBOARD", "A"), {{4, a}}},
+        {"Button 5 Ctrl+V", keySet(5, "KEYBOARD", "Ctrl+V"), {{4, a}, {5, ctrlV}}},
+        {"Button 3 play", keySet(3, "MEDIA", "播放/暂停"), {{3, playPause}, {4, a}, {5, ctrlV}}},
+        // The library turns a media entry into its mask where it lies: the
+        // kept matrix must still hold the entry it was given.
+        {"Button 1 A", keySet(1, "KEYBOARD", "A"), {{1, a}, {3, playPause}, {4, a}, {5, ctrlV}}},
+        {"Button 4 deleted", "<key name=\"Button4\" nc=\"4\" value=\"Forward\" action=\"delete\"/>",
+         {{1, a}, {3, playPause}, {5, ctrlV}}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        sim::clearRecords();
+        apply(request(kMouseKey, step.body));
+        const std::vector<Bytes> writes = written(kMouse);
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(hex(writes[0], 0, 4), "08 12 00 50");
+        EXPECT_EQ(hex(writes[0], 8, 80), matrix(step.matrix));
     }
 }
 

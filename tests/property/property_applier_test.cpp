@@ -81,6 +81,7 @@ struct Golden {
     int convertedBytes = -1;     // size of screen/temp_abc.bin; -1: none
     std::string logged = "";     // a text the log must hold afterwards
     std::string request = "";    // the whole request, in place of usbId + body
+    int failRead = 0;            // the nth property read fails in the library
 };
 
 // Failure messages name the row instead of dumping its bytes.
@@ -401,14 +402,47 @@ std::vector<Golden> goldenRows()
                     answer("\t<key name=\"Electricity\" index=\"7\" length=\"1\" value=\"87,1\"  />\n"),
                     {},
                     {{7, "5701"}}});
-    rows.push_back({"ElectricityOfADeviceThatLeftIsZero",
+    // A read the device does not answer gives the page no value: the
+    // battery's and the reset flag's answers are that one value, the light's
+    // four values are one answer, so none is sent and the page says that the
+    // device did not answer.
+    rows.push_back({"ElectricityOfADeviceThatLeftIsNotAnswered",
                     "<key name=\"Electricity\" index=\"7\" length=\"2\" value=\"5,5\" action=\"set\"/>",
                     {},
-                    answer("\t<key name=\"Electricity\" index=\"7\" length=\"2\" value=\"0,0\"  />\n"),
+                    "",
                     {},
                     {},
                     kKey,
-                    ""});
+                    "",
+                    0,
+                    false,
+                    -1,
+                    "Property read failed"});
+    const std::string lightGet = "<light index=\"160\" length=\"1\"><mode index=\"0\" name=\"Default\" "
+                                 "action=\"get\"><key name=\"LightMode\" value=\"0\"/><key name=\"LightBrightness\" "
+                                 "value=\"0\"/><key name=\"LightSpeed\" value=\"0\"/><key name=\"LightDirection\" "
+                                 "value=\"0\"/></mode></light>";
+    const std::vector<std::string> lightReads = {"dcReadProperty 162 1", "dcReadProperty 163 1",
+                                                 "dcReadProperty 164 1", "dcReadProperty 165 1"};
+    const struct {
+        const char* name;
+        std::string body;
+        std::vector<std::string> calls;
+        int failingRead;
+    } unanswered[] = {
+        {"ElectricityReadFailingIsNotAnswered",
+         "<key name=\"Electricity\" index=\"7\" length=\"2\" value=\"\" action=\"set\"/>", {"dcReadProperty 7 2"}, 1},
+        {"ResetFlagReadFailingIsNotAnswered",
+         "<key name=\"ResetFlg\" index=\"8\" length=\"1\" value=\"1\" action=\"get\"/>", {"dcReadProperty 8 1"}, 1},
+        {"LightReadBackWithOneFailedReadIsNotAnswered", lightGet, lightReads, 2},
+        {"LightReadBackWithItsLastReadFailedIsNotAnswered", lightGet, lightReads, 4},
+    };
+    for (const auto& u : unanswered) {
+        rows.push_back({u.name, u.body, u.calls, "", {}, {{7, "5701"}, {8, "03"}, {162, "02"}, {163, "04"}, {164, "01"},
+                        {165, "03"}}});
+        rows.back().failRead = u.failingRead;
+        rows.back().logged = "Property read failed";
+    }
     rows.push_back({"ResetFlagComesFromProperty8",
                     "<key name=\"ResetFlg\" index=\"99\" length=\"1\" value=\"0\" action=\"get\"/>",
                     {"dcReadProperty 8 1"},
@@ -510,6 +544,8 @@ TEST_P(PropertyApplierTest, GivesItsCallsPausesAndPageEvents)
     library->serve(row.presets);
     if (row.failWrite > 0)
         library->fail("dcWriteProperty", row.failWrite);
+    if (row.failRead > 0)
+        library->fail("dcReadProperty", row.failRead);
 
     device_map devices;
     if (!row.filedAs.empty())

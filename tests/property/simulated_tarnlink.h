@@ -82,6 +82,8 @@ public:
 
     // A journal or call-log line as "<entry> <index> <length> <bytes>"
     // (Reset: "<entry> <mode> <argument>"); fields a call lacks are left out.
+    // A record of length 0 shows the byte 0 it carries in brackets:
+    // "dcWriteStartTr 2 0 [81]".
     static std::string callText(const QByteArray& jsonLine)
     {
         const QJsonObject call = QJsonDocument::fromJson(jsonLine).object();
@@ -92,6 +94,8 @@ public:
         }
         if (call.contains("data"))
             text += " " + call.value("data").toString().toStdString();
+        if (call.contains("firstByte"))
+            text += "[" + QByteArray(1, char(call.value("firstByte").toInt())).toHex().toStdString() + "]";
         return text;
     }
 

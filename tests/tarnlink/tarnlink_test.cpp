@@ -263,9 +263,12 @@ TEST_F(TarnlinkTest, KeepsWhatEachBlockTransferWrote)
     EXPECT_EQ(sim.transferImage("no such device", 19, 0x81, nullptr, 0), -1);
 
     const std::vector<std::string> ends = sim.calls("dcWriteStartTr");
-    ASSERT_GE(ends.size(), 2u);
-    EXPECT_NE(ends[1].find(R"("startIndex":19,"startByte":129,"image":"1122442233"})"), std::string::npos)
-        << "the end record's line carries the image: " << ends[1];
+    ASSERT_GE(ends.size(), 3u);
+    EXPECT_NE(ends[1].find(R"("data":"","firstByte":129,"startIndex":19,"startByte":129,"image":"1122442233"})"),
+              std::string::npos)
+        << "the end record's line carries its byte 0 and the image: " << ends[1];
+    EXPECT_NE(ends[2].find(R"("length":0,"data":"","firstByte":0})"), std::string::npos)
+        << "a command of length 0 shows its byte 0: " << ends[2];
 }
 
 TEST_F(TarnlinkTest, ChosenCallFails)
