@@ -333,6 +333,15 @@ TEST_F(ConfiguratorTest, EachKindIsOfferedItsOwnFunctionsAndTheLeftClickGoesOnly
                             "document.getElementById('assign-confirm').hidden",
                             QDeadlineTimer(5000)).toString(),
               "Off | true");
+
+    // Without the left click already, another function asks nothing more.
+    act(page, R"(
+        document.getElementById('assign-kind-function').click();
+        document.getElementById('assign-function').value = '单击后退键()';
+        document.getElementById('assign-apply').click();)");
+    EXPECT_EQ(page.evaluate("document.getElementById('assign-confirm').hidden", QDeadlineTimer(5000)).toBool(), true);
+    expectConfirmed(page, "assign-state");
+    EXPECT_EQ(writes(11).value(2), "010000000000000000000001080000");
 }
 
 }  // namespace

@@ -203,6 +203,8 @@ export default {
         // unable to click until a button gets it back: that change waits for
         // the user to say so.
         const primary = ctx.pristine.primaryButton();
+        const leftClick = primary ? factory.get(primary).assignment : null;
+        const clicks = (a) => !!a && a.type.toUpperCase() === leftClick.type.toUpperCase() && a.task === leftClick.task;
         const askFirst = h('span', {class: 'confirm', id: 'assign-confirm', role: 'alertdialog', hidden: true});
         const stopAsking = () => {
             askFirst.hidden = true;
@@ -264,8 +266,8 @@ export default {
         };
         apply.addEventListener('click', () => {
             const kind = kindRadios.find((r) => r.radio.checked).kind;
-            const losesClick = selected === primary
-                && !(kind === 'function' && functionSelect.value === factory.get(selected).assignment.task);
+            const losesClick = selected === primary && clicks(current(selected).assignment)
+                && !(kind === 'function' && functionSelect.value === leftClick.task);
             if (!losesClick) {
                 assignNow();
                 return;
