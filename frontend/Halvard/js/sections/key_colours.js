@@ -1,5 +1,6 @@
-// Colours of single keys: the keyboard drawn from its template, keys chosen
-// with a click, one colour given to the chosen keys. The keyboard lights the
+// Colours of single keys: the template's keys drawn where they sit on the
+// keyboard, each filled with its colour, keys chosen with a click, one colour
+// given to the chosen keys. The keyboard lights the
 // keys its request lists and darkens the others, so every change carries
 // every key's colour.
 import {keyboardDrawing, keyboardLayout, textColourOn} from '../key_layout.js';
