@@ -1,8 +1,7 @@
 // Colours of single keys: the template's keys drawn where they sit on the
 // keyboard, each filled with its colour, keys chosen with a click, one colour
-// given to the chosen keys. The keyboard lights the
-// keys its request lists and darkens the others, so every change carries
-// every key's colour.
+// given to the chosen keys. The keyboard lights the keys its request lists
+// and darkens the others, so every change carries every key's colour.
 import {keyboardDrawing, keyboardLayout, textColourOn} from '../key_layout.js';
 import {keyCap} from '../labels.js';
 import {changeState, h} from '../ui.js';
