@@ -272,4 +272,76 @@ TEST_F(ConfiguratorTest, QuickSettingsWindowChoosesADpiLevelThatTheMainWindowSho
               "true");
 }
 
+TEST_F(ConfiguratorTest, EachKindIsOfferedItsOwnFunctionsAndTheLeftClickGoesOnlyOnceTheUserSaysSo)
+{
+    DevToolsClient page;
+    ASSERT_TRUE(startAndConnect(page));
+    const QString functions = "Array.from(document.querySelectorAll('#assign-function option')).map(o => o.value)";
+    const QString offered = "['单击左键()', 'DPI循环', '精准定位', 'LiftUp', '播放/暂停'].filter(t => " + functions
+                            + ".includes(t)).join()";
+
+    // A keyboard key is offered no function of a mouse's sensor.
+    ASSERT_EQ(waitInPage(page, "!!document.querySelector('.device-item[data-key=\"QWT-GKC-V1.1.1\"]')",
+                         "document.getElementById('device-list').textContent", 40000),
+              "true");
+    act(page, "document.querySelector('.device-item[data-key=\"QWT-GKC-V1.1.1\"]').click();");
+    ASSERT_EQ(waitInPage(page, "document.getElementById('device-name').textContent === 'TM452P' && "
+                               "!!document.getElementById('assign-function')",
+                         "document.getElementById('panel').textContent", 30000),
+              "true");
+    EXPECT_EQ(page.evaluate(offered, QDeadlineTimer(5000)).toString(), "单击左键(),播放/暂停");
+
+    // A mouse button is offered them.
+    act(page, "document.querySelector('.device-item[data-key=\"QWT-GMC-V1.1.0\"]').click();");
+    ASSERT_EQ(waitInPage(page, "document.getElementById('device-name').textContent === 'T456' && "
+                               "!!document.getElementById('assign-function')",
+                         "document.getElementById('panel').textContent", 30000),
+              "true");
+    EXPECT_EQ(page.evaluate(offered, QDeadlineTimer(5000)).toString(), "单击左键(),DPI循环,精准定位,LiftUp,播放/暂停");
+
+    // Switching button 1, the left click, off asks first; Cancel leaves it.
+    const QString asking = "(document.getElementById('assign-confirm').hidden ? 'not asking' : "
+                           "document.getElementById('assign-confirm').textContent) + ' | ' + "
+                           "document.getElementById('assign-state').textContent";
+    act(page, R"(
+        document.getElementById('tab-buttons').click();
+        document.getElementById('pick-Button0').click();
+        document.getElementById('assign-kind-off').click();
+        document.getElementById('assign-apply').click();)");
+    EXPECT_EQ(page.evaluate(asking, QDeadlineTimer(5000)).toString(),
+              "Button 1 is the mouse's left click: without it the mouse cannot click until a button gets the left "
+              "click back.Switch it offCancel | ");
+    act(page, "document.getElementById('assign-confirm-no').click();");
+    EXPECT_EQ(page.evaluate(asking, QDeadlineTimer(5000)).toString(), "not asking | ");
+    // Giving it the left click again asks nothing.
+    act(page, R"(
+        document.getElementById('assign-kind-function').click();
+        document.getElementById('assign-function').value = '单击左键()';
+        document.getElementById('assign-apply').click();)");
+    EXPECT_EQ(page.evaluate("document.getElementById('assign-confirm').hidden", QDeadlineTimer(5000)).toBool(), true);
+    expectConfirmed(page, "assign-state");
+    EXPECT_EQ(writes(11), QStringList{"010000000000000000000001010000"});
+
+    // Said so, it is switched off.
+    act(page, R"(
+        document.getElementById('assign-kind-off').click();
+        document.getElementById('assign-apply').click();
+        document.getElementById('assign-confirm-yes').click();)");
+    expectConfirmed(page, "assign-state");
+    EXPECT_EQ(writes(11), (QStringList{"010000000000000000000001010000", "000000000000000000000000000000"}));
+    EXPECT_EQ(page.evaluate("document.querySelector('#pick-Button0 .pick-assignment').textContent + ' | ' + "
+                            "document.getElementById('assign-confirm').hidden",
+                            QDeadlineTimer(5000)).toString(),
+              "Off | true");
+
+    // Without the left click already, another function asks nothing more.
+    act(page, R"(
+        document.getElementById('assign-kind-function').click();
+        document.getElementById('assign-function').value = '单击后退键()';
+        document.getElementById('assign-apply').click();)");
+    EXPECT_EQ(page.evaluate("document.getElementById('assign-confirm').hidden", QDeadlineTimer(5000)).toBool(), true);
+    expectConfirmed(page, "assign-state");
+    EXPECT_EQ(writes(11).value(2), "010000000000000000000001080000");
+}
+
 }  // namespace

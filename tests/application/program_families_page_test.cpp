@@ -194,6 +194,77 @@ TEST_F(ProgramFamiliesPageTest, EachFamilyIsConfiguredThroughThePage)
     EXPECT_EQ(page.evaluate("document.getElementById('notices').textContent", QDeadlineTimer(5000)).toString(), "");
 }
 
+// Where the page draws keys of a keyboard, by the element ids of Num 7,
+// Num 4, Num 1, Num 0, A, Space, Enter, Backspace and the left Shift (their
+// places in every demo template): the checks that fail, '' when none does.
+QString keyboardDrawingFaults(DevToolsClient& page, const QString& prefix, const QStringList& ids)
+{
+    return page.evaluate(QString(R"((function () {
+            var ids = %1.map(function (id) { return %2 + id; });
+            var r = ids.map(function (id) { return document.getElementById(id).getBoundingClientRect(); });
+            var num7 = r[0], num4 = r[1], num1 = r[2], num0 = r[3], a = r[4], space = r[5];
+            var faults = [];
+            if (!(num7.left === num1.left && num4.left === num1.left && num0.left === num1.left))
+                faults.push('the keypad is no column: ' + [num7.left, num4.left, num1.left, num0.left]);
+            if (!(num7.top < num4.top && num4.top < num1.top && num1.top < num0.top))
+                faults.push('the keypad rows are out of order');
+            if (!(num0.width > 2 * num1.width))
+                faults.push('Num 0 is not two keys wide: ' + num0.width + ' against ' + num1.width);
+            if (!(space.width > 4 * a.width))
+                faults.push('Space is narrow: ' + space.width);
+            r.slice(6).forEach(function (wide, i) {
+                if (!(wide.width > 1.2 * a.width))
+                    faults.push(ids[6 + i] + ' is no wider than a letter: ' + wide.width);
+            });
+            return faults.join('; ');
+        })())").arg(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact)),
+                     jsText(prefix)),
+                         QDeadlineTimer(5000))
+        .toString();
+}
+
+TEST_F(ProgramFamiliesPageTest, EveryKeyboardIsDrawnAsItIsBuiltAndItsKeysShowTheirColours)
+{
+    ASSERT_FALSE(scenario_.isEmpty()) << "the demo scenario is not there";
+    DevToolsClient page;
+    ASSERT_TRUE(startAndConnect(page));
+    const struct {
+        const char* key;
+        const char* model;
+        bool keyColours;
+    } keyboards[] = {
+        {"QWT-GKC-V1.1.1", "TM452P", false}, {"VDR-ZKC-V1.1.0", "V647s", true}, {"WFA-DKC-V1.1.0", "RT38", false},
+        {"0c458075", "Orbin", true},        {"05AC024F", "XJTX3641", true},
+    };
+    for (const auto& k : keyboards) {
+        ASSERT_TRUE(openTab(page, k.key, k.model, "buttons"));
+        EXPECT_EQ(keyboardDrawingFaults(page, "pick-", {"Button54", "Button71", "Button87", "Button102", "Button59",
+                                                        "Button94", "Button70", "Button29", "Button74"}),
+                  QString())
+            << k.model << " buttons";
+        if (!k.keyColours)
+            continue;
+        ASSERT_TRUE(openTab(page, k.key, k.model, "key-colours"));
+        EXPECT_EQ(keyboardDrawingFaults(page, "colour-key-", {"59", "79", "99", "118", "64", "108", "75", "34", "84"}),
+                  QString())
+            << k.model << " key colours";
+    }
+
+    // A key shows its colour as its fill, its label black on a light colour
+    // and white on a dark one.
+    ASSERT_TRUE(openTab(page, "VDR-ZKC-V1.1.0", "V647s", "key-colours"));
+    act(page, R"(
+        document.getElementById('colour-key-3').click();
+        document.getElementById('key-colour').value = '#1040ff';
+        document.getElementById('key-colour-apply').click();)");
+    expectConfirmed(page, "key-colours-state");
+    EXPECT_EQ(page.evaluate("[0, 3].map(function (rc) { var s = getComputedStyle(document.getElementById('colour-key-' + rc));"
+                            " return s.backgroundColor + ' ' + s.color; }).join(', ')",
+                            QDeadlineTimer(5000))
+                  .toString(),
+              "rgb(255, 0, 0) rgb(0, 0, 0), rgb(16, 64, 255) rgb(255, 255, 255)");
+}
+
 TEST_F(ProgramFamiliesPageTest, ScreenPictureIsPickedAndShownAndTheFiguresAreRead)
 {
     ASSERT_TRUE(usePrivateAppFolder());

@@ -77,6 +77,12 @@ describe('a template read', () => {
         assert.deepEqual(doc.buttons().map((b) => b.assignment.type), ['MOUSE', 'MOUSE', 'MOUSE', 'MOUSE', 'MOUSE', 'MOUSE']);
     });
 
+    test('a mouse\'s primary button is the one with the left click; a keyboard has none', () => {
+        for (const [template, primary] of [['T456', 'Button0'], ['PZ386K', 'Button0'], ['XJRQ215', 'Button0'],
+            ['TM452P', null], ['Orbin', null]])
+            assert.equal(open(template).primaryButton(), primary, template);
+    });
+
     test('lighting list: six entries', () => {
         const entries = open('XJSync').syncEntries();
         assert.deepEqual(entries.map((e) => e.version), ['258A002E', '05AC024F', '', 'OMBREL', '', '']);
@@ -228,6 +234,7 @@ describe('a change the device cannot take is refused', () => {
         ['DPI on a keyboard', 'TM452P', (d) => d.setDpiLevel(0, {x: 800, sync: true}), /no DPI level/],
         ['a report rate without a code', 'T456', (d) => d.setReportRate(300), /no report rate 300/],
         ['a function the table lacks', 'T456', (d) => d.assign('Button0', {kind: 'function', task: 'Hotkey'}, table), /no function/],
+        ['a mouse sensor\'s function on a keyboard key', 'TM452P', (d) => d.assign('Button1', {kind: 'function', task: 'DPI循环'}, table), /no function DPI循环 for a keyboard key/],
         // The engine reads the key "Ctrl" of this table as the left Ctrl,
         // whose code is another.
         ['a key the engine reads as another', 'TM452P', (d) => d.assign('Button1', {kind: 'keys', modifiers: [], key: 'Ctrl'}, wirelessTable), /cannot be assigned/],

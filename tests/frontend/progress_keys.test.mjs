@@ -126,6 +126,22 @@ describe('key tables', () => {
         assert.ok(table.hasKey('LCTRL') && table.hasKey('Num 0') && !table.hasKey('KANA'));
     });
 
+    test('a keyboard key is offered no function of a mouse sensor, a mouse button every function', () => {
+        const sensor = ['精准定位', '锁定X轴', '锁定Y轴', 'DPI循环', 'DPI+', 'DPI-', '报告率+', '报告率-', 'LiftUp', 'LiftDown'];
+        const both = ['单击左键()', '向上滚动', 'SwitchLight', '打开自定义()', '计算器'];
+        for (const version of ['D2.0', 'D3.0', 'D4.0']) {
+            const table = KeyTable.parse(drive(version));
+            const mouse = table.functions('mouse').map((f) => f.task);
+            const keyboard = table.functions('keyboard').map((f) => f.task);
+            assert.deepEqual(mouse, table.functions().map((f) => f.task), `${version}: a mouse by default`);
+            for (const task of sensor)
+                assert.ok(mouse.includes(task) && !keyboard.includes(task), `${version} ${task}`);
+            assert.deepEqual(keyboard, mouse.filter((task) => !sensor.includes(task)), `${version}: the rest for both`);
+            for (const task of both)
+                assert.ok(keyboard.includes(task), `${version} ${task}`);
+        }
+    });
+
     test('an engine that reads vkCode takes the functions that column holds', () => {
         const table = KeyTable.parse(drive('D4.0'), 'vkCode');
         const tasks = table.functions().map((f) => f.task);

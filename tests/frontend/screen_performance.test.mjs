@@ -77,7 +77,7 @@ describe('screen pictures', () => {
             await settle();
             assert.equal(sent, 0, 'nothing sent before the converter had its time');
             timers.advance(1);
-            assert.equal(await done, converted ? 'sent 1' : 'failed: "ImageConvBin" failed: ImageConvBin is failed!');
+            assert.equal(await done, converted ? 'sent 1' : 'failed: the program could not do it');
             assert.equal(sent, converted ? 1 : 0);
         }
     });

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {ChangeTracker, DONE, NO_ANSWER, NOT_SENT, PENDING, SENT} from '../../frontend/Halvard/js/changes.js';
+import {DeviceSource, connectionText} from '../../frontend/Halvard/js/devices.js';
 import {ConfigDocument, withoutActionMarks} from '../../frontend/Halvard/js/document.js';
 import {RequestError, createTransport} from '../../frontend/Halvard/js/transport.js';
 import {drive} from './fixtures.mjs';
@@ -23,9 +24,12 @@ describe('transport', () => {
         const api = fakePageApi();
         const timers = fakeTimers();
         const transport = createTransport(api, timers);
+        // The words name no command; the command and the program's text stay
+        // on the error.
         const failed = transport.request('GetDevicesList');
         api.fail(0, 'no scan');
-        await assert.rejects(failed, (e) => e instanceof RequestError && e.message === '"GetDevicesList" failed: no scan');
+        await assert.rejects(failed, (e) => e instanceof RequestError && e.message === 'the program could not do it'
+            && e.funcName === 'GetDevicesList' && e.detail === 'no scan');
 
         const late = transport.request('GetDevicesList', {}, 30000);
         timers.advance(29999);
@@ -34,12 +38,36 @@ describe('transport', () => {
 
         const silent = transport.request('GetDevicesList', {}, 30000);
         timers.advance(30000);
-        await assert.rejects(silent, /got no answer within 30 s/);
+        await assert.rejects(silent, (e) => e.message === 'the program did not answer within 30 s');
         api.answer(2, '[]');  // too late: nothing happens
 
         const outside = createTransport({}, timers);
         await assert.rejects(outside.request('GetDevicesList'), (e) => e.reason === 'unavailable');
         assert.equal(outside.notify('NoticeModify', {}), false);
+    });
+
+    test('no device list is told in a sentence that names no command', async () => {
+        const rows = [
+            ['no answer', (api, timers) => timers.advance(30000), 'The device list did not arrive.'],
+            ['a failure', (api) => api.fail(0, 'GetDevicesList is failed!'), 'The program could not list the devices.'],
+            ['no JSON', (api) => api.answer(0, '[{'), 'The device list from the program does not read.'],
+            ['no list', (api) => api.answer(0, '{}'), 'The device list from the program does not read.'],
+        ];
+        for (const [name, answer, text] of rows) {
+            const api = fakePageApi();
+            const timers = fakeTimers();
+            const list = new DeviceSource(createTransport(api, timers)).list();
+            answer(api, timers);
+            await assert.rejects(list, (e) => e.message === text, name);
+        }
+        await assert.rejects(new DeviceSource(createTransport({}, fakeTimers())).list(),
+            (e) => e.message === 'This page runs outside the program: it cannot reach the devices.');
+    });
+
+    test('a record\'s connection in words', () => {
+        for (const [record, text] of [[{ConnectStatus: '1'}, 'Connected'], [{ConnectStatus: '2'}, 'Not connected'],
+            [{ConnectStatus: '0'}, 'Not connected'], [{}, '']])
+            assert.equal(connectionText(record), text, JSON.stringify(record));
     });
 
     test('an event name is registered once and reaches every listener', () => {

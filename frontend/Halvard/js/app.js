@@ -80,7 +80,7 @@ async function listDevices() {
         devices = await source.list();
     } catch (e) {
         statusLine.textContent = 'The device list is not available';
-        notices.error(`Cannot list the devices: ${e.message}`);
+        notices.error(`${e.message} Try Refresh devices.`);
         return;
     }
     const usable = devices.filter((d) => !d.problem).length;

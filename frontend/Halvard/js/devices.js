@@ -9,6 +9,14 @@ import {configurable} from './sections/index.js';
 
 const LIST_TIMEOUT_MS = 30000;  // a device scan takes a second and more
 
+// Why there is no device list, by the request's failure, in a sentence.
+const LIST_FAILURES = {
+    timeout: 'The device list did not arrive.',
+    failure: 'The program could not list the devices.',
+    unavailable: 'This page runs outside the program: it cannot reach the devices.',
+};
+const LIST_UNREADABLE = 'The device list from the program does not read.';
+
 export function sameKey(a, b) {
     return String(a).toUpperCase() === String(b).toUpperCase();
 }
@@ -16,7 +24,7 @@ export function sameKey(a, b) {
 export function connectionText(record) {
     if (!('ConnectStatus' in record))
         return '';
-    return record.ConnectStatus === '1' ? 'Connected' : `Not connected (state ${record.ConnectStatus})`;
+    return record.ConnectStatus === '1' ? 'Connected' : 'Not connected';
 }
 
 // How the device's engine confirms a written request of that kind
@@ -62,12 +70,17 @@ export class DeviceSource {
         return KeyCodeList.parse(text);
     }
 
-    // The devices attached now (the program scans for them); throws
-    // RequestError or Error when there is no list.
+    // The devices attached now (the program scans for them); throws an Error
+    // that says why in a sentence when there is no list.
     async list() {
-        const records = JSON.parse(await this.transport.request('GetDevicesList', {}, LIST_TIMEOUT_MS));
+        let records;
+        try {
+            records = JSON.parse(await this.transport.request('GetDevicesList', {}, LIST_TIMEOUT_MS));
+        } catch (e) {
+            throw new Error(LIST_FAILURES[e.reason] || LIST_UNREADABLE);
+        }
         if (!Array.isArray(records))
-            throw new Error('the answer is no list');
+            throw new Error(LIST_UNREADABLE);
         return Promise.all(records.map((r) => this.describe(r)));
     }
 

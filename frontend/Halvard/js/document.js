@@ -50,6 +50,8 @@ export const MACRO_MAX_DELAY_MS = 65535;
 export const MACRO_MAX_REPEAT = 255;
 const MACRO_EVENT_NAMES = {keyDown: '键盘按下', keyUp: '键盘弹起', mouseDown: '鼠标按下', mouseUp: '鼠标弹起'};
 const MOUSE_BUTTON_TASKS = {left: '左键', right: '右键'};
+// The function of a mouse's primary button.
+const LEFT_CLICK = '单击左键()';
 // Macros are played a number of times.
 const MACRO_PLAY_TYPE = '1';
 
@@ -379,6 +381,14 @@ export class ConfigDocument {
         });
     }
 
+    // The button whose function is the left click (the first, when several
+    // are): in a template, the mouse's primary button. null when none is.
+    primaryButton() {
+        const found = this.buttons().find((b) => b.assignment && b.assignment.type.toUpperCase() === 'MOUSE'
+            && b.assignment.task === LEFT_CLICK);
+        return found ? found.name : null;
+    }
+
     button(root, name) {
         const key = this.buttonElements(root).find((k) => k.get('name') === name);
         if (!key)
@@ -408,8 +418,8 @@ export class ConfigDocument {
                 play.playcount = String(assignment.repeat);
             }
         } else if (assignment.kind === 'function') {
-            if (!keyTable.functions().some((f) => f.task === assignment.task))
-                throw new DocumentError(`no function ${assignment.task}`);
+            if (!keyTable.functions(this.kind).some((f) => f.task === assignment.task))
+                throw new DocumentError(`no function ${assignment.task}${this.kind === 'keyboard' ? ' for a keyboard key' : ''}`);
             type = keyTable.functionType(assignment.task);
             task = assignment.task;
         } else if (assignment.kind === 'keys') {

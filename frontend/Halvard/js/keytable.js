@@ -8,6 +8,13 @@ function items(code) {
     return code.split(',').filter((item) => item !== '');
 }
 
+// Functions that work a mouse's own sensor: its resolution, precise aim,
+// axis locks, report rate and lift-off distance. A keyboard has no sensor,
+// so its keys are not offered them; clicks, scrolling, media keys and the
+// device's own functions suit both kinds.
+const SENSOR_FUNCTIONS = new Set(['精准定位', '锁定X轴', '锁定Y轴', 'DPI循环', 'DPI+', 'DPI-', '报告率+', '报告率-',
+    'LiftUp', 'LiftDown']);
+
 export class KeyTable {
     // functionCode: the column the engine reads a function's code from. The
     // "Code" column holds four-item functions; a "vkCode" column holds a
@@ -38,8 +45,10 @@ export class KeyTable {
 
     // The functions a button can take: rows whose code is a whole function
     // (no placeholders), each task once, in table order. group is "mouse",
-    // "media" or "device" by the function's first byte.
-    functions() {
+    // "media" or "device" by the function's first byte. kind: the device's
+    // ("mouse" or "keyboard", as its template says); a keyboard's keys are
+    // not given a mouse sensor's functions.
+    functions(kind = 'mouse') {
         const seen = new Set();
         const out = [];
         const vk = this.functionCode === 'vkCode';
@@ -49,7 +58,7 @@ export class KeyTable {
             const count = items(code).length;
             if (row.has('ScanCode') || row.has('Index') || code.includes('{') || !(count === 4 || (vk && count === 1)))
                 continue;
-            if (seen.has(task))
+            if (seen.has(task) || (kind === 'keyboard' && SENSOR_FUNCTIONS.has(task)))
                 continue;
             seen.add(task);
             const first = count === 1 ? 1 : parseInt(items(code)[0], 16);

@@ -80,7 +80,7 @@ async function refresh() {
         devices = await source.list();
     } catch (e) {
         statusLine.textContent = 'No device list';
-        notices.error(`Cannot list the devices: ${e.message}`);
+        notices.error(e.message);
         return;
     }
     mice = [];

@@ -2,16 +2,18 @@
 // every page ("ClientRequest", "setMessageCallback"). A request that expects
 // an answer has a time-out; a failure answer, a time-out or a missing page
 // interface rejects with a RequestError whose message says so in words the
-// page can show.
+// page can show after a colon. The message names no command: the user never
+// sees those names. The command and what the program said stay on the error.
 const DEFAULT_TIMEOUT_MS = 15000;
 
 export class RequestError extends Error {
     constructor(funcName, reason, detail) {
-        super(reason === 'timeout' ? `"${funcName}" got no answer within ${detail / 1000} s`
+        super(reason === 'timeout' ? `the program did not answer within ${Math.round(detail / 1000)} s`
             : reason === 'unavailable' ? 'this page runs outside the program: it cannot reach the devices'
-                : `"${funcName}" failed${detail ? `: ${detail}` : ''}`);
+                : 'the program could not do it');
         this.funcName = funcName;
         this.reason = reason;
+        this.detail = detail;
     }
 }
 

@@ -7,6 +7,7 @@
 import {DocumentError, MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, macroEventText, matrixKeys,
     readCombination} from '../document.js';
 import {GROUPS, assignmentLabel, functionLabel, keyCap, keyLabel, modifierLabel} from '../labels.js';
+import {keyboardDrawing, keyboardLayout} from '../key_layout.js';
 import {changeState, h} from '../ui.js';
 
 const KINDS = [['function', 'Function'], ['keys', 'Key or combination'], ['macro', 'Macro'], ['off', 'Off']];
@@ -77,21 +78,19 @@ export default {
         };
 
         // ---- the picker
-        const picker = h('div', {class: keyboard ? 'key-layout' : 'button-list', role: 'group',
-            'aria-label': keyboard ? 'Keys' : 'Buttons', onkeydown: (e) => moveFocus(e)});
-        if (keyboard)
-            picker.style.gridTemplateColumns = `repeat(${Math.max(...ctx.doc.buttons().map((b) => b.col)) + 1}, minmax(0, 1fr))`;
+        // A keyboard's keys where they are on the keyboard, a mouse's buttons
+        // in a list.
         const pickers = new Map();
-        for (const b of ctx.doc.buttons()) {
+        const pickItem = (b) => {
             const item = h('button', {type: 'button', id: `pick-${b.name}`, class: 'pick',
                 dataset: {button: b.name}, onclick: () => select(b.name)});
-            if (keyboard) {
-                item.style.gridRow = String(b.row + 1);
-                item.style.gridColumn = String(b.col + 1);
-            }
             pickers.set(b.name, item);
-            picker.append(item);
-        }
+            return item;
+        };
+        const layout = keyboard ? keyboardLayout(ctx.doc.buttons(), (b) => b.label) : null;
+        const group = {role: 'group', 'aria-label': keyboard ? 'Keys' : 'Buttons', onkeydown: (e) => moveFocus(e)};
+        const picker = keyboard ? keyboardDrawing(layout, (key) => pickItem(key.item), group)
+            : h('div', {class: 'button-list', ...group}, ctx.doc.buttons().map(pickItem));
         const showPicker = (name) => {
             const item = pickers.get(name);
             const assignment = assignmentLabel(current(name).assignment, macroName, ctx.keyTable);
@@ -107,18 +106,23 @@ export default {
             item.tabIndex = name === selected ? 0 : -1;
         };
         // One stop in the tab order; the arrow keys move between the buttons,
-        // on a keyboard by rows and columns.
-        const places = ctx.doc.buttons().map((b, i) => ({name: b.name, row: keyboard ? b.row : i, col: keyboard ? b.col : 0}));
+        // on a keyboard to the nearest key that way.
+        const places = keyboard ? layout.keys.map((k) => ({name: k.item.name, x: k.x, y: k.y, w: k.w, h: k.h}))
+            : ctx.doc.buttons().map((b, i) => ({name: b.name, x: 0, y: i, w: 1, h: 1}));
         const moveFocus = (e) => {
-            const steps = {ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowUp: [-1, 0], ArrowDown: [1, 0]};
+            const steps = {ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1]};
             const here = places.find((p) => pickers.get(p.name) === document.activeElement);
             if (!steps[e.key] || !here)
                 return;
             e.preventDefault();
-            const [dr, dc] = steps[e.key];
-            const candidates = places.filter((p) => (dr ? Math.sign(p.row - here.row) === dr : p.row === here.row
-                && Math.sign(p.col - here.col) === dc));
-            const distance = (p) => Math.abs(p.row - here.row) * 100 + Math.abs(p.col - here.col);
+            const [dx, dy] = steps[e.key];
+            const cx = (p) => p.x + p.w / 2;
+            const cy = (p) => p.y + p.h / 2;
+            // Sideways only to keys beside this one; up and down to the
+            // nearest row that way first.
+            const candidates = places.filter((p) => (dx ? Math.sign(cx(p) - cx(here)) === dx
+                && p.y < here.y + here.h && here.y < p.y + p.h : Math.sign(cy(p) - cy(here)) === dy));
+            const distance = (p) => (dy ? Math.abs(cy(p) - cy(here)) * 100 : 0) + Math.abs(cx(p) - cx(here));
             const next = candidates.sort((a, b) => distance(a) - distance(b))[0];
             if (next) {
                 select(next.name);
@@ -137,7 +141,7 @@ export default {
 
         const functionSelect = h('select', {id: 'assign-function'});
         const groups = {};
-        for (const f of ctx.keyTable.functions()) {
+        for (const f of ctx.keyTable.functions(ctx.doc.kind)) {
             if (!groups[f.group])
                 groups[f.group] = functionSelect.appendChild(h('optgroup', {label: GROUPS[f.group] || f.group}));
             groups[f.group].append(h('option', {value: f.task}, functionLabel(f.task)));
@@ -195,13 +199,24 @@ export default {
         };
 
         const state = changeState('assign');
+        // Taking the left click from a mouse's primary button leaves the mouse
+        // unable to click until a button gets it back: that change waits for
+        // the user to say so.
+        const primary = ctx.pristine.primaryButton();
+        const leftClick = primary ? factory.get(primary).assignment : null;
+        const clicks = (a) => !!a && a.type.toUpperCase() === leftClick.type.toUpperCase() && a.task === leftClick.task;
+        const askFirst = h('span', {class: 'confirm', id: 'assign-confirm', role: 'alertdialog', hidden: true});
+        const stopAsking = () => {
+            askFirst.hidden = true;
+            askFirst.replaceChildren();
+        };
         const apply = h('button', {type: 'button', id: 'assign-apply', class: 'primary'}, 'Assign');
         const restore = h('button', {type: 'button', id: 'assign-default'}, 'Factory function');
         const editor = h('div', {class: 'assign-editor'}, heading, now,
             h('fieldset', {class: 'assign-kinds'}, h('legend', {}, 'Give it'),
                 kindRadios.map(({radio, label}) => h('span', {class: 'check'}, radio, label))),
             Object.values(panes),
-            h('div', {class: 'actions'}, apply, restore, state.element));
+            h('div', {class: 'actions'}, apply, restore, state.element, askFirst));
 
         const send = (label, build) => {
             const name = selected;
@@ -213,7 +228,7 @@ export default {
             showPicker(name);
             showNow();
         };
-        apply.addEventListener('click', () => {
+        const assignNow = () => {
             const kind = kindRadios.find((r) => r.radio.checked).kind;
             if (kind === 'function') {
                 send(functionLabel(functionSelect.value), () => ctx.doc.assign(selected,
@@ -248,6 +263,27 @@ export default {
             } else {
                 send('off', () => ctx.doc.switchOff(selected));
             }
+        };
+        apply.addEventListener('click', () => {
+            const kind = kindRadios.find((r) => r.radio.checked).kind;
+            const losesClick = selected === primary && clicks(current(selected).assignment)
+                && !(kind === 'function' && functionSelect.value === leftClick.task);
+            if (!losesClick) {
+                assignNow();
+                return;
+            }
+            askFirst.replaceChildren(`${buttonTitle(selected)} is the mouse's left click: without it the mouse cannot click `
+                + 'until a button gets the left click back.',
+            h('button', {type: 'button', id: 'assign-confirm-yes', class: 'danger', onclick: () => {
+                stopAsking();
+                assignNow();
+            }}, kind === 'off' ? 'Switch it off' : 'Change it'),
+            h('button', {type: 'button', id: 'assign-confirm-no', onclick: () => {
+                stopAsking();
+                apply.focus();
+            }}, 'Cancel'));
+            askFirst.hidden = false;
+            askFirst.querySelector('button').focus();
         });
         restore.addEventListener('click', () => {
             const f = factory.get(selected).assignment;
@@ -260,6 +296,7 @@ export default {
         // The editor starts from what the button has.
         function select(name) {
             selected = name;
+            stopAsking();
             showProfile();
             for (const n of pickers.keys())
                 showPicker(n);

@@ -1,7 +1,8 @@
-// Colours of single keys: the keyboard drawn from its template, keys chosen
-// with a click, one colour given to the chosen keys. The keyboard lights the
-// keys its request lists and darkens the others, so every change carries
-// every key's colour.
+// Colours of single keys: the template's keys drawn where they sit on the
+// keyboard, each filled with its colour, keys chosen with a click, one colour
+// given to the chosen keys. The keyboard lights the keys its request lists
+// and darkens the others, so every change carries every key's colour.
+import {keyboardDrawing, keyboardLayout, textColourOn} from '../key_layout.js';
 import {keyCap} from '../labels.js';
 import {changeState, h} from '../ui.js';
 
@@ -15,17 +16,13 @@ export default {
         const element = h('div', {class: 'section-body key-colours'});
         const keys = ctx.doc.keyColours().filter((k) => k.row !== null);
         const chosen = new Set();
-        const layout = h('div', {class: 'key-layout', role: 'group', 'aria-label': 'Keys'});
-        layout.style.gridTemplateColumns = `repeat(${Math.max(...keys.map((k) => k.col)) + 1}, minmax(0, 1fr))`;
         const caps = new Map();
-        for (const k of keys) {
+        const layout = keyboardDrawing(keyboardLayout(keys, (k) => k.name), ({item: k}) => {
             const cap = h('button', {type: 'button', class: 'pick key-colour', id: `colour-key-${k.rc}`,
                 dataset: {rc: String(k.rc)}, 'aria-pressed': 'false', onclick: () => toggle(k.rc)}, keyCap(k.name));
-            cap.style.gridRow = String(k.row + 1);
-            cap.style.gridColumn = String(k.col + 1);
             caps.set(k.rc, cap);
-            layout.append(cap);
-        }
+            return cap;
+        }, {role: 'group', 'aria-label': 'Keys'});
         const colour = h('input', {type: 'color', id: 'key-colour', value: '#ff0000'});
         const state = changeState('key-colours');
         const apply = h('button', {type: 'button', id: 'key-colour-apply', class: 'primary'}, 'Colour the chosen keys');
@@ -34,8 +31,12 @@ export default {
 
         const refresh = () => {
             const now = new Map(ctx.doc.keyColours().map((k) => [k.rc, k.rgb]));
+            // The key shows its colour as its fill, its label in black or
+            // white, whichever reads on that fill.
             for (const [rc, cap] of caps) {
-                cap.style.setProperty('--key-colour', `#${now.get(rc) || '000000'}`);
+                const rgb = `#${now.get(rc) || '000000'}`;
+                cap.style.setProperty('--key-colour', rgb);
+                cap.style.setProperty('--key-text', textColourOn(rgb));
                 cap.setAttribute('aria-pressed', chosen.has(rc) ? 'true' : 'false');
                 cap.title = `${keyCap(keys.find((k) => k.rc === rc).name)}: #${now.get(rc)}`;
             }
