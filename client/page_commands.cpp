@@ -22,9 +22,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <cmath>
-#include <limits>
-
 const QString PageCommands::specialDeviceVersion = QStringLiteral("PZO-ZEC-V1.5.0");
 
 const PageCommands::FileKind PageCommands::macroFile = {"导出", "OpenFileDialog", "macro(*.macro)", ".macro",
@@ -99,23 +96,22 @@ QString PageCommands::memberText(const QJsonObject& members, const QString& name
 
 namespace {
 
-// Whole pixels of a size the page computed: a size beyond int's range (the
-// page's text may be "1e99") stays at the range's end, one that is no number
-// is 0.
-int wholePixels(float size)
+// Whole pixels of a size the page computed, at least 1 and at most limit:
+// the browser engine cannot lay out a view far beyond the screen (a page's
+// "1e9" ended the program), and a size that is no number ("nan") is 1.
+int boundedPixels(float size, int limit)
 {
-    if (std::isnan(size))
-        return 0;
-    if (size >= 2147483648.0f)
-        return std::numeric_limits<int>::max();
-    if (size <= -2147483648.0f)
-        return std::numeric_limits<int>::min();
+    const int most = qMax(limit, 1);
+    if (!(size >= 1.0f))
+        return 1;
+    if (size >= float(most))
+        return most;
     return int(size);
 }
 
 }  // namespace
 
-QSize PageCommands::popupSize(const QString& width, const QString& height, float screenFactor)
+QSize PageCommands::popupSize(const QString& width, const QString& height, float screenFactor, const QSize& available)
 {
     // A text that is no number counts as 0.
     float w = width.toFloat();
@@ -124,7 +120,7 @@ QSize PageCommands::popupSize(const QString& width, const QString& height, float
         w = w * screenFactor + 50;
         h = h * screenFactor;
     }
-    return QSize(wholePixels(w), wholePixels(h));
+    return QSize(boundedPixels(w, available.width()), boundedPixels(h, available.height()));
 }
 
 CommandAnswer PageCommands::onJsMessage(const QString& request)
@@ -251,8 +247,8 @@ CommandAnswer PageCommands::openView(const QJsonObject& members)
 {
     if (!members.contains("Url") || !members.contains("Width") || !members.contains("Height"))
         return CommandAnswer::none();
-    const QSize size =
-        popupSize(memberText(members, "Width"), memberText(members, "Height"), host_.screenFactor());
+    const QSize size = popupSize(memberText(members, "Width"), memberText(members, "Height"), host_.screenFactor(),
+                                 host_.availableScreenSize());
     host_.openView(memberText(members, "Url"), size.width(), size.height());
     return CommandAnswer::none();
 }
