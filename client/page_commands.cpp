@@ -3,6 +3,7 @@
 #include "application/startup_state.h"
 #include "audio_data.h"
 #include "device_filter.h"
+#include "common/confined_path.h"
 #include "common/log_ring.h"
 #include "common/plain_file_name.h"
 #include "common/update_folder.h"
@@ -394,10 +395,12 @@ CommandAnswer PageCommands::executeUpdateFirmware(const QJsonObject& members)
 
 namespace {
 
-// The package the page names: a path of the update folder unless absolute.
+// The package the page names, taken only from the update folder, where the
+// browser downloads it: a name there or a path inside it, by the rule the
+// firmware image follows. Anything else is empty and reads as no package.
 QString packagePath(const QJsonObject& members)
 {
-    return QDir(updateFolder()).filePath(PageCommands::memberText(members, "FilePath"));
+    return confinedPath(updateFolder(), PageCommands::memberText(members, "FilePath"));
 }
 
 }  // namespace
