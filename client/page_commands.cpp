@@ -165,9 +165,11 @@ CommandAnswer PageCommands::setAutoRun(const QJsonObject& members)
 
 CommandAnswer PageCommands::openMP3Ex(const QJsonObject&)
 {
+    // The dialog splits a filter's patterns at blanks only: with ";" between
+    // them it would look for one name that no file has.
     const rvl::FileDialogAnswer answer =
         fileDialog(rvl::FileDialogRequest::OpenMany, QString::fromUtf8("选择MP3音乐"), QString(),
-                   "music(*.mp3;*.wav;*.ogg;*.flac;*.flacogg;*.ac3;*.aac;*.wavein)");
+                   "music(*.mp3 *.wav *.ogg *.flac *.flacogg *.ac3 *.aac *.wavein)");
     QJsonArray files;
     for (const QString& path : answer.files) {
         if (!path.isEmpty())

@@ -367,7 +367,7 @@ TEST(PageCommandMusicTest, OpenMP3ExListsTheChosenFiles)
     ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(asked[0].kind, rvl::FileDialogRequest::OpenMany);
     EXPECT_EQ(asked[0].title, QString::fromUtf8("选择MP3音乐"));
-    EXPECT_EQ(asked[0].filter, "music(*.mp3;*.wav;*.ogg;*.flac;*.flacogg;*.ac3;*.aac;*.wavein)");
+    EXPECT_EQ(asked[0].filter, "music(*.mp3 *.wav *.ogg *.flac *.flacogg *.ac3 *.aac *.wavein)");
     EXPECT_EQ(asked[0].start, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     EXPECT_EQ(asked[1].start, "/home/u/Music");
     EXPECT_EQ(asked[2].start, "/home/u/Music") << "a cancelled dialog leaves the folder it opened in";
