@@ -431,7 +431,7 @@ CommandAnswer PageCommands::saveProfile(const QJsonObject& members) { return sav
 CommandAnswer PageCommands::loadProfile(const QJsonObject&) { return loadFile(profileFile); }
 
 rvl::FileDialogAnswer PageCommands::fileDialog(rvl::FileDialogRequest::Kind kind, const QString& title,
-                                               const QString& name, const QString& filter)
+                                               const QString& name, const QString& filter, const QString& suffix)
 {
     if (lastFolder_.isEmpty())
         lastFolder_ = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -441,6 +441,7 @@ rvl::FileDialogAnswer PageCommands::fileDialog(rvl::FileDialogRequest::Kind kind
     request.title = title;
     request.start = kind == rvl::FileDialogRequest::Save ? lastFolder_ + "/" + name : lastFolder_;
     request.filter = filter;
+    request.defaultSuffix = suffix;
     const rvl::FileDialogAnswer answer = rvl::runFileDialog(request);
     if (!answer.file().isEmpty())
         lastFolder_ = answer.folder;
@@ -457,14 +458,17 @@ CommandAnswer PageCommands::saveFile(const QJsonObject& members, const FileKind&
     QString name = document.isObject() ? memberText(document.object(), "name") : QString();
     if (!isPlainFileName(name))
         name.clear();
-    const rvl::FileDialogAnswer answer =
-        fileDialog(rvl::FileDialogRequest::Save, QString::fromUtf8(kind.saveTitle), name, kind.filter);
-    const QString path = answer.file();
-    if (path.isEmpty())
+    const QString extension = QString::fromLatin1(kind.extension);
+    const rvl::FileDialogAnswer answer = fileDialog(rvl::FileDialogRequest::Save, QString::fromUtf8(kind.saveTitle),
+                                                    name, kind.filter, extension.mid(1));
+    if (answer.file().isEmpty())
         return CommandAnswer::none();
-    if (!macro_profile_file::write(path, text))
+    // The text goes straight into the file the load dialog offers, whatever
+    // name the dialog gave back: written beside it under another name and
+    // renamed, it would stay behind an older file of that name, and loading
+    // would give the old text. Success means that file holds the new text.
+    if (!macro_profile_file::write(macro_profile_file::savedPath(answer.file(), extension), text))
         return CommandAnswer::failure("SaveCommand is failed!");
-    macro_profile_file::renameToExtension(path, kind.extension);
     return CommandAnswer::success(kind.saved);
 }
 

@@ -150,9 +150,10 @@ private:
     // A dialog of the folder rule: opens in lastFolder (the Desktop at
     // first), a save dialog proposing name there; a chosen file makes the
     // folder it was chosen in the next one's, a cancelled dialog leaves the
-    // folder it opened in, wherever the user went in it.
+    // folder it opened in, wherever the user went in it. A save dialog gives
+    // a typed name without an extension the suffix.
     rvl::FileDialogAnswer fileDialog(rvl::FileDialogRequest::Kind kind, const QString& title, const QString& name,
-                                     const QString& filter);
+                                     const QString& filter, const QString& suffix = QString());
     // Flips the hot-key filter's mapping and returns its new state.
     bool toggleMonitor(DEVICE_FILTER& filter);
 
