@@ -2,7 +2,6 @@
 
 #include <QDataStream>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 namespace macro_profile_file {
@@ -52,20 +51,12 @@ std::optional<QString> read(const QString& path)
     return decode(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
 }
 
-QString renamedPath(const QString& path, const QString& extension)
+QString savedPath(const QString& path, const QString& extension)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     QString name = path.mid(slash + 1);
     name.remove(extension, Qt::CaseSensitive);
     return path.left(slash + 1) + name + extension;
-}
-
-bool renameToExtension(const QString& path, const QString& extension)
-{
-    const QString renamed = renamedPath(path, extension);
-    if (renamed == path || QFileInfo::exists(renamed) || QFileInfo(renamed).isSymLink())
-        return false;
-    return QFile::rename(path, renamed);
 }
 
 }  // namespace macro_profile_file

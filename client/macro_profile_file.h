@@ -28,12 +28,10 @@ bool write(const QString& path, const QString& text);
 // reading as an empty one.
 std::optional<QString> read(const QString& path);
 
-// The path a saved file is renamed to: every occurrence of extension (".macro"
-// or ".profile", exact letter case) taken out of the file's name, which then
-// ends with it once. Only the name changes, never the folder.
-QString renamedPath(const QString& path, const QString& extension);
-// Renames the saved file by that rule unless the name stays the same or a
-// file of the new name exists; true when it was renamed.
-bool renameToExtension(const QString& path, const QString& extension);
+// The file a save writes for the name the dialog gave back: every occurrence
+// of extension (".macro" or ".profile", exact letter case) taken out of the
+// file's name, which then ends with it once. Only the name changes, never the
+// folder.
+QString savedPath(const QString& path, const QString& extension);
 
 }  // namespace macro_profile_file

@@ -3,6 +3,7 @@
 #include "application/startup_state.h"
 #include "audio_data.h"
 #include "device_filter.h"
+#include "common/confined_path.h"
 #include "common/log_ring.h"
 #include "common/plain_file_name.h"
 #include "common/update_folder.h"
@@ -21,9 +22,6 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <QUrl>
-
-#include <cmath>
-#include <limits>
 
 const QString PageCommands::specialDeviceVersion = QStringLiteral("PZO-ZEC-V1.5.0");
 
@@ -99,23 +97,22 @@ QString PageCommands::memberText(const QJsonObject& members, const QString& name
 
 namespace {
 
-// Whole pixels of a size the page computed: a size beyond int's range (the
-// page's text may be "1e99") stays at the range's end, one that is no number
-// is 0.
-int wholePixels(float size)
+// Whole pixels of a size the page computed, at least 1 and at most limit:
+// the browser engine cannot lay out a view far beyond the screen (a page's
+// "1e9" ended the program), and a size that is no number ("nan") is 1.
+int boundedPixels(float size, int limit)
 {
-    if (std::isnan(size))
-        return 0;
-    if (size >= 2147483648.0f)
-        return std::numeric_limits<int>::max();
-    if (size <= -2147483648.0f)
-        return std::numeric_limits<int>::min();
+    const int most = qMax(limit, 1);
+    if (!(size >= 1.0f))
+        return 1;
+    if (size >= float(most))
+        return most;
     return int(size);
 }
 
 }  // namespace
 
-QSize PageCommands::popupSize(const QString& width, const QString& height, float screenFactor)
+QSize PageCommands::popupSize(const QString& width, const QString& height, float screenFactor, const QSize& available)
 {
     // A text that is no number counts as 0.
     float w = width.toFloat();
@@ -124,7 +121,7 @@ QSize PageCommands::popupSize(const QString& width, const QString& height, float
         w = w * screenFactor + 50;
         h = h * screenFactor;
     }
-    return QSize(wholePixels(w), wholePixels(h));
+    return QSize(boundedPixels(w, available.width()), boundedPixels(h, available.height()));
 }
 
 CommandAnswer PageCommands::onJsMessage(const QString& request)
@@ -168,9 +165,11 @@ CommandAnswer PageCommands::setAutoRun(const QJsonObject& members)
 
 CommandAnswer PageCommands::openMP3Ex(const QJsonObject&)
 {
+    // The dialog splits a filter's patterns at blanks only: with ";" between
+    // them it would look for one name that no file has.
     const rvl::FileDialogAnswer answer =
         fileDialog(rvl::FileDialogRequest::OpenMany, QString::fromUtf8("选择MP3音乐"), QString(),
-                   "music(*.mp3;*.wav;*.ogg;*.flac;*.flacogg;*.ac3;*.aac;*.wavein)");
+                   "music(*.mp3 *.wav *.ogg *.flac *.flacogg *.ac3 *.aac *.wavein)");
     QJsonArray files;
     for (const QString& path : answer.files) {
         if (!path.isEmpty())
@@ -251,8 +250,8 @@ CommandAnswer PageCommands::openView(const QJsonObject& members)
 {
     if (!members.contains("Url") || !members.contains("Width") || !members.contains("Height"))
         return CommandAnswer::none();
-    const QSize size =
-        popupSize(memberText(members, "Width"), memberText(members, "Height"), host_.screenFactor());
+    const QSize size = popupSize(memberText(members, "Width"), memberText(members, "Height"), host_.screenFactor(),
+                                 host_.availableScreenSize());
     host_.openView(memberText(members, "Url"), size.width(), size.height());
     return CommandAnswer::none();
 }
@@ -399,10 +398,12 @@ CommandAnswer PageCommands::executeUpdateFirmware(const QJsonObject& members)
 
 namespace {
 
-// The package the page names: a path of the update folder unless absolute.
+// The package the page names, taken only from the update folder, where the
+// browser downloads it: a name there or a path inside it, by the rule the
+// firmware image follows. Anything else is empty and reads as no package.
 QString packagePath(const QJsonObject& members)
 {
-    return QDir(updateFolder()).filePath(PageCommands::memberText(members, "FilePath"));
+    return confinedPath(updateFolder(), PageCommands::memberText(members, "FilePath"));
 }
 
 }  // namespace
@@ -431,7 +432,7 @@ CommandAnswer PageCommands::saveProfile(const QJsonObject& members) { return sav
 CommandAnswer PageCommands::loadProfile(const QJsonObject&) { return loadFile(profileFile); }
 
 rvl::FileDialogAnswer PageCommands::fileDialog(rvl::FileDialogRequest::Kind kind, const QString& title,
-                                               const QString& name, const QString& filter)
+                                               const QString& name, const QString& filter, const QString& suffix)
 {
     if (lastFolder_.isEmpty())
         lastFolder_ = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -441,6 +442,7 @@ rvl::FileDialogAnswer PageCommands::fileDialog(rvl::FileDialogRequest::Kind kind
     request.title = title;
     request.start = kind == rvl::FileDialogRequest::Save ? lastFolder_ + "/" + name : lastFolder_;
     request.filter = filter;
+    request.defaultSuffix = suffix;
     const rvl::FileDialogAnswer answer = rvl::runFileDialog(request);
     if (!answer.file().isEmpty())
         lastFolder_ = answer.folder;
@@ -457,14 +459,17 @@ CommandAnswer PageCommands::saveFile(const QJsonObject& members, const FileKind&
     QString name = document.isObject() ? memberText(document.object(), "name") : QString();
     if (!isPlainFileName(name))
         name.clear();
-    const rvl::FileDialogAnswer answer =
-        fileDialog(rvl::FileDialogRequest::Save, QString::fromUtf8(kind.saveTitle), name, kind.filter);
-    const QString path = answer.file();
-    if (path.isEmpty())
+    const QString extension = QString::fromLatin1(kind.extension);
+    const rvl::FileDialogAnswer answer = fileDialog(rvl::FileDialogRequest::Save, QString::fromUtf8(kind.saveTitle),
+                                                    name, kind.filter, extension.mid(1));
+    if (answer.file().isEmpty())
         return CommandAnswer::none();
-    if (!macro_profile_file::write(path, text))
+    // The text goes straight into the file the load dialog offers, whatever
+    // name the dialog gave back: written beside it under another name and
+    // renamed, it would stay behind an older file of that name, and loading
+    // would give the old text. Success means that file holds the new text.
+    if (!macro_profile_file::write(macro_profile_file::savedPath(answer.file(), extension), text))
         return CommandAnswer::failure("SaveCommand is failed!");
-    macro_profile_file::renameToExtension(path, kind.extension);
     return CommandAnswer::success(kind.saved);
 }
 

@@ -41,6 +41,8 @@ public:
     virtual void openView(const QString& url, int width, int height) = 0;
     virtual void closeView() = 0;
     virtual float screenFactor() const = 0;
+    // The room a pop-up window may take: the screen's available area.
+    virtual QSize availableScreenSize() const = 0;
     // Hands a configuration document to the device engine.
     virtual void writeDevice(const QString& xml) = 0;
     // Has the device engine write the macro memory of the keyboard named by
@@ -78,8 +80,10 @@ public:
     // decimal form, true/false, everything else (and a missing member) empty.
     static QString memberText(const QJsonObject& members, const QString& name);
     // The pop-up size: on a desktop of at least 1080 lines the page's size
-    // grows with the screen (plus 50 in width).
-    static QSize popupSize(const QString& width, const QString& height, float screenFactor);
+    // grows with the screen (plus 50 in width). Each side is then kept
+    // between 1 and the room the screen has (available); a text that is no
+    // number counts as 0 and so becomes 1.
+    static QSize popupSize(const QString& width, const QString& height, float screenFactor, const QSize& available);
 
     bool specialDeviceFlag() const { return specialDeviceFlag_; }
     // The folder the next file dialog opens in; empty until the first one.
@@ -146,9 +150,10 @@ private:
     // A dialog of the folder rule: opens in lastFolder (the Desktop at
     // first), a save dialog proposing name there; a chosen file makes the
     // folder it was chosen in the next one's, a cancelled dialog leaves the
-    // folder it opened in, wherever the user went in it.
+    // folder it opened in, wherever the user went in it. A save dialog gives
+    // a typed name without an extension the suffix.
     rvl::FileDialogAnswer fileDialog(rvl::FileDialogRequest::Kind kind, const QString& title, const QString& name,
-                                     const QString& filter);
+                                     const QString& filter, const QString& suffix = QString());
     // Flips the hot-key filter's mapping and returns its new state.
     bool toggleMonitor(DEVICE_FILTER& filter);
 

@@ -22,6 +22,8 @@ constexpr int kStreamOffset = 157;
 constexpr int kPropertiesSize = 5;
 // Larger packages are not made; a size beyond it is damage or an attack.
 constexpr qint64 kMaxUnpackedSize = qint64(512) << 20;
+// Package files are smaller than this.
+constexpr qint64 kMaxPackageSize = qint64(512) << 20;
 // What one byte of an LZMA stream can unpack to at most: a match of the
 // greatest length costs at least 14 of the coder's most likely decisions, of
 // some 0.022 bits each, so a byte gives at most about 7,100 bytes.
@@ -44,7 +46,10 @@ bool unpackPayload(const QByteArray& package, QByteArray* payload);
 bool writePayloadFiles(const QByteArray& payload, const QString& folder);
 
 // Reads the package file and writes its files below folder; true when every
-// record was written. Never changes the process's current folder.
+// record was written. The file must be a regular one (judged on the opened
+// file: a FIFO, a device, a socket or a folder is refused without waiting on
+// it) smaller than kMaxPackageSize. Never changes the process's current
+// folder.
 bool readUpdatePackage(const QString& packagePath, const QString& folder);
 
 }  // namespace update_package

@@ -149,6 +149,13 @@ float Window::screenFactor() const
     return screenFactorFor(desktopSize_.height());
 }
 
+QSize Window::availableScreenSize() const
+{
+    // The pop-up opens beside the main window, on its screen.
+    QScreen* on = screen() ? screen() : primaryScreen();
+    return on ? on->availableGeometry().size() : QSize(1920, 1080);
+}
+
 void Window::moveActiveWindow(int dx, int dy)
 {
     QWidget* target = currentPopup_ ? static_cast<QWidget*>(currentPopup_.data()) : this;

@@ -74,6 +74,7 @@ public:
     void closeMainWindow() override { close(); }
     void openView(const QString& url, int width, int height) override;
     void closeView() override;
+    QSize availableScreenSize() const override;
     void writeDevice(const QString& xml) override;
     void downloadMacros(const QString& ver, const QString& macroList) override;
     void showTip(const QString& text) override;

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString name = QString::fromUtf8(bytes).remove(QLatin1Char('/')).remove(QChar(0));
     for (const char* extension : {".macro", ".profile"}) {
         const QString saved = folder + QLatin1Char('/') + name;
-        const QString renamed = macro_profile_file::renamedPath(saved, QLatin1String(extension));
+        const QString renamed = macro_profile_file::savedPath(saved, QLatin1String(extension));
         FUZZ_CHECK(QFileInfo(renamed).path() == QFileInfo(saved).path(), "the rename left the folder: " + renamed);
         FUZZ_CHECK(renamed.endsWith(QLatin1String(extension)), "renamed to " + renamed);
     }

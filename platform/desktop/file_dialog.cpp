@@ -35,6 +35,9 @@ public:
                                                                          : QFileDialog::ExistingFile);
         if (!name.isEmpty())
             dialog.selectFile(name);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        // Replacing a file the user did not mean would lose it.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
         FileDialogAnswer answer;
         if (dialog.exec() == QDialog::Accepted)
             answer.files = dialog.selectedFiles();

@@ -27,6 +27,10 @@ struct FileDialogRequest {
     // path (folder + "/" + name).
     QString start;
     QString filter;
+    // For a save dialog: the extension (without its dot) given to a typed
+    // name that has none, so that the dialog asks before it replaces the
+    // file the program will write.
+    QString defaultSuffix;
 };
 
 struct FileDialogAnswer {

@@ -20,6 +20,7 @@ public:
     }
     void closeView() override { calls << "closeView"; }
     float screenFactor() const override { return factor; }
+    QSize availableScreenSize() const override { return available; }
     void writeDevice(const QString& xml) override { calls << "writeDevice " + xml; }
     void downloadMacros(const QString& ver, const QString& macroList) override
     {
@@ -39,6 +40,7 @@ public:
     AudioData* player = nullptr;
     DEVICE_FILTER* filter = nullptr;
     float factor = 1.0f;
+    QSize available{1920, 1040};
     QStringList calls;
 };
 

@@ -80,7 +80,7 @@ TEST(MacroProfileFileTest, TheRenameRuleChangesOnlyTheFileName)
         {"/m/p.profile", ".profile", "/m/p.profile"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(mpf::renamedPath(c.chosen, c.extension), QString(c.renamed)) << c.chosen;
+        EXPECT_EQ(mpf::savedPath(c.chosen, c.extension), QString(c.renamed)) << c.chosen;
 }
 
 // The four commands through answered dialogs, one step after another: the
@@ -90,7 +90,7 @@ TEST(MacroProfileCommandTest, SaveAndLoadThroughTheDialogs)
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QDir dir(tmp.path());
-    ASSERT_TRUE(dir.mkpath("m") && dir.mkpath("d"));
+    ASSERT_TRUE(dir.mkpath("m") && dir.mkpath("d") && dir.mkpath("m/sub.macro"));
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString combo = R"({"name":"combo1","keys":[1,2]})";
     const QString profile = R"({"name":"p1"})";
@@ -130,13 +130,15 @@ TEST(MacroProfileCommandTest, SaveAndLoadThroughTheDialogs)
         {"a name that is no plain file name is not proposed",
          {{"FuncName", "SaveCommand"}, {"CommandString", R"({"name":"../../x"})"}}, "", file("m") + "/", "导出",
          CommandAnswer::none(), [] {}},
-        {"the renamed file exists: the chosen name stays, nothing is overwritten",
+        {"saved again under the name without its extension: the new text replaces the file",
          {{"FuncName", "SaveCommand"}, {"CommandString", "other"}}, file("m/combo1"), file("m") + "/", "导出",
          CommandAnswer::success("SaveCommand Success!"),
          [&] {
-             EXPECT_EQ(bytesOf("m/combo1"), mpf::encode("other"));
-             EXPECT_EQ(bytesOf("m/combo1.macro"), mpf::encode(combo));
+             EXPECT_EQ(bytesOf("m/combo1.macro"), mpf::encode("other"));
+             EXPECT_FALSE(QFileInfo::exists(file("m/combo1")));
          }},
+        {"and loads as the new text", {{"FuncName", "LoadCommand"}}, file("m/combo1.macro"), file("m"),
+         "OpenFileDialog", CommandAnswer::success("other"), [] {}},
         {"a profile in another folder", {{"FuncName", "SaveProfile"}, {"CommandString", profile}},
          file("d/p1.macro"), file("m/p1"), "SaveProfile", CommandAnswer::success("Saveprofile Success!"),
          [&] { EXPECT_EQ(bytesOf("d/p1.macro.profile"), mpf::encode(profile)); }},
@@ -147,8 +149,10 @@ TEST(MacroProfileCommandTest, SaveAndLoadThroughTheDialogs)
          [&] { EXPECT_EQ(bytesOf("d/empty.profile").toHex(), "0a0b0c0d00000000"); }},
         {"and loads as the empty text", {{"FuncName", "LoadProfile"}}, file("d/empty.profile"), file("d"),
          "LoadProfile", CommandAnswer::success(""), [] {}},
-        {"a macro file chosen in the profile dialog loads", {{"FuncName", "LoadProfile"}}, file("m/combo1"), file("d"),
-         "LoadProfile", CommandAnswer::success("other"), [] {}},
+        {"a macro file chosen in the profile dialog loads", {{"FuncName", "LoadProfile"}}, file("m/combo1.macro"),
+         file("d"), "LoadProfile", CommandAnswer::success("other"), [] {}},
+        {"a folder in the way of the file: failure", {{"FuncName", "SaveCommand"}, {"CommandString", combo}},
+         file("m/sub"), file("m/combo1"), "导出", CommandAnswer::failure("SaveCommand is failed!"), [] {}},
         {"a file that is no macro file", {{"FuncName", "LoadCommand"}}, file("m/no-such"), file("m"),
          "OpenFileDialog", CommandAnswer::failure("LoadCommand file failed!"), [] {}},
         {"a folder that cannot be written", {{"FuncName", "SaveCommand"}, {"CommandString", combo}},
@@ -171,9 +175,11 @@ TEST(MacroProfileCommandTest, SaveAndLoadThroughTheDialogs)
         EXPECT_EQ(request.title, QString::fromUtf8(step.title));
         const bool isSave = step.request.value("FuncName").toString().startsWith("Save");
         EXPECT_EQ(request.kind, isSave ? rvl::FileDialogRequest::Save : rvl::FileDialogRequest::Open);
-        EXPECT_EQ(request.filter, QString(step.request.value("FuncName").toString().endsWith("Command")
-                                              ? "macro(*.macro)"
-                                              : "profile(*.profile)"));
+        const bool isMacro = step.request.value("FuncName").toString().endsWith("Command");
+        EXPECT_EQ(request.filter, QString(isMacro ? "macro(*.macro)" : "profile(*.profile)"));
+        // A typed name gets the extension in the dialog, which then asks
+        // before replacing that file.
+        EXPECT_EQ(request.defaultSuffix, QString(!isSave ? "" : isMacro ? "macro" : "profile"));
         step.check();
     }
 }

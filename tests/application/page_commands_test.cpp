@@ -98,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{R"({"FuncName":"OpenView","Url":"rvl://portal/p.html","Width":400,"Height":"300"})", false,
                     kNone, {"openView rvl://portal/p.html 450x300"}},
         CommandCase{R"({"FuncName":"OpenView","Url":"rvl://portal/p.html","Width":400})", false, kNone, {}},
+        // The screen's room bounds the pop-up.
+        CommandCase{R"({"FuncName":"OpenView","Url":"rvl://portal/p.html","Width":1e9,"Height":1e9})", false,
+                    kNone, {"openView rvl://portal/p.html 1920x1040"}},
         CommandCase{R"({"FuncName":"NoticeModify","XmlConfigStr":"<configuration/>"})", false, kNone,
                     {"writeDevice <configuration/>"}},
         CommandCase{R"({"FuncName":"NoticeModify"})", false, kNone, {"writeDevice "}},
@@ -132,9 +135,11 @@ TEST(PageCommandMembersTest, MembersReadAsText)
         EXPECT_EQ(PageCommands::memberText(members, c.name), QString(c.text)) << c.name;
 }
 
-// The page's size texts may be any number: the pop-up size stays within int.
-TEST(PageCommandPopupTest, SizesBeyondIntStayAtItsEnds)
+// The page's size texts may be any number: the pop-up stays on the screen
+// and is never empty.
+TEST(PageCommandPopupTest, SizesStayWithinTheScreen)
 {
+    const QSize screen(1920, 1040);
     struct Case {
         const char* width;
         const char* height;
@@ -142,13 +147,22 @@ TEST(PageCommandPopupTest, SizesBeyondIntStayAtItsEnds)
         QSize size;
     } cases[] = {
         {"400", "300", 1.0f, {450, 300}},
-        {"1e30820", "300", 1.0f, {std::numeric_limits<int>::max(), 300}},
-        {"3e38", "-3e38", 2.0f, {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}},
-        {"2147483520", "-2147483648", 0.5f, {2147483520, std::numeric_limits<int>::min()}},
-        {"nan", "x", 1.0f, {0, 0}},
+        {"1870", "1040", 1.0f, {1920, 1040}},
+        {"1871", "1041", 1.0f, {1920, 1040}},
+        {"1e9", "1e9", 1.0f, screen},
+        {"1e30820", "300", 1.0f, {1920, 300}},
+        {"3e38", "-3e38", 2.0f, {1920, 1}},
+        {"-400", "-1", 0.5f, {1, 1}},
+        {"0", "0", 0.5f, {1, 1}},
+        {"0", "0", 1.0f, {50, 1}},
+        {"0.9", "1.9", 0.5f, {1, 1}},
+        {"nan", "x", 1.0f, {1, 1}},
+        {"abc", "", 0.5f, {1, 1}},
+        {"inf", "-inf", 1.0f, {1920, 1}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PageCommands::popupSize(c.width, c.height, c.factor), c.size) << c.width << " x " << c.height;
+        EXPECT_EQ(PageCommands::popupSize(c.width, c.height, c.factor, screen), c.size) << c.width << " x " << c.height;
+    EXPECT_EQ(PageCommands::popupSize("400", "300", 1.0f, QSize()), QSize(1, 1)) << "a screen without room";
 }
 
 TEST(PageCommandTableTest, ThirtyOneNamesInTableOrder)
@@ -353,7 +367,7 @@ TEST(PageCommandMusicTest, OpenMP3ExListsTheChosenFiles)
     ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(asked[0].kind, rvl::FileDialogRequest::OpenMany);
     EXPECT_EQ(asked[0].title, QString::fromUtf8("选择MP3音乐"));
-    EXPECT_EQ(asked[0].filter, "music(*.mp3;*.wav;*.ogg;*.flac;*.flacogg;*.ac3;*.aac;*.wavein)");
+    EXPECT_EQ(asked[0].filter, "music(*.mp3 *.wav *.ogg *.flac *.flacogg *.ac3 *.aac *.wavein)");
     EXPECT_EQ(asked[0].start, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     EXPECT_EQ(asked[1].start, "/home/u/Music");
     EXPECT_EQ(asked[2].start, "/home/u/Music") << "a cancelled dialog leaves the folder it opened in";

@@ -1,4 +1,5 @@
 #include "page_commands.h"
+#include "qt_print.h"
 #include "screen_scale.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,8 @@ TEST(ScreenScaleTest, ScreenFactorIsDesktopHeightOver1080)
 }
 
 // The pop-up grows with screens of 1080 lines and more, and keeps the page's
-// size on smaller ones; texts that are no number count as 0.
+// size on smaller ones; texts that are no number count as 0, and a side is
+// at least 1.
 TEST(ScreenScaleTest, PopupSizes)
 {
     struct Case {
@@ -40,10 +42,10 @@ TEST(ScreenScaleTest, PopupSizes)
         int expectedWidth, expectedHeight;
     } cases[] = {
         {"400", "300", 1080, 450, 300}, {"400", "300", 900, 400, 300}, {"400", "300", 1440, 583, 400},
-        {"400.9", "300.9", 900, 400, 300}, {"abc", "", 1080, 50, 0},     {"abc", "", 720, 0, 0},
+        {"400.9", "300.9", 900, 400, 300}, {"abc", "", 1080, 50, 1},     {"abc", "", 720, 1, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PageCommands::popupSize(c.width, c.height, screenFactorFor(c.desktopHeight)),
+        EXPECT_EQ(PageCommands::popupSize(c.width, c.height, screenFactorFor(c.desktopHeight), QSize(2560, 1400)),
                   QSize(c.expectedWidth, c.expectedHeight))
             << c.width << "x" << c.height << " on " << c.desktopHeight;
 }

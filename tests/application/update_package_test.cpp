@@ -17,7 +17,15 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +55,72 @@ QByteArray flipped(QByteArray bytes, int offset, char mask = 1)
 {
     bytes[offset] = char(bytes[offset] ^ mask);
     return bytes;
+}
+
+// Runs call on a thread of its own so that a reader that blocks (on a FIFO,
+// on a device without end) fails the test instead of hanging it. The bound
+// only matters when it fails. release() then lets the call go (a FIFO opened
+// for writing and closed); a call that still runs on is left behind.
+std::optional<bool> endsInTime(std::function<bool()> call, std::function<void()> release = {})
+{
+    std::packaged_task<bool()> task(std::move(call));
+    std::future<bool> result = task.get_future();
+    std::thread thread(std::move(task));
+    if (result.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
+        thread.join();
+        return result.get();
+    }
+    if (release)
+        release();
+    if (result.wait_for(std::chrono::seconds(30)) == std::future_status::ready)
+        thread.join();
+    else
+        thread.detach();
+    return std::nullopt;
+}
+
+// A FIFO that a thread fills with bytes once a reader opens it: what a
+// reader that takes any file would read as a package.
+class FedFifo {
+public:
+    FedFifo(const QString& path, const QByteArray& bytes) : path_(QFile::encodeName(path))
+    {
+        created_ = ::mkfifo(path_.constData(), 0600) == 0;
+        if (created_)
+            writer_ = std::thread([this, bytes] {
+                const int fd = ::open(path_.constData(), O_WRONLY | O_CLOEXEC);
+                if (fd < 0)
+                    return;
+                // Less than a pipe's buffer: the write never waits for the reader.
+                [[maybe_unused]] const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+                ::close(fd);
+            });
+    }
+    ~FedFifo()
+    {
+        if (!created_)
+            return;
+        // A reader of our own lets a writer still waiting to open go.
+        const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writer_.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool created() const { return created_; }
+
+private:
+    QByteArray path_;
+    bool created_ = false;
+    std::thread writer_;
+};
+
+// A reader blocked in opening the FIFO for reading goes on once a writer
+// comes and goes.
+void releaseFifo(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 // An update folder of its own and a folder beside it that nothing may reach;
@@ -165,6 +239,110 @@ TEST_F(UpdatePackageTest, BadPackagesWriteNothingOutsideAndStopAtTheirFault)
     }
     EXPECT_FALSE(up::readUpdatePackage(QDir(tmp.path()).filePath("missing.pkg"), folder));
     EXPECT_FALSE(up::readUpdatePackage(tmp.path(), folder)) << "a folder is no package";
+}
+
+// The reader takes only a regular file of bounded size, and never waits on
+// what it is given.
+TEST_F(UpdatePackageTest, OnlyARegularFileIsRead)
+{
+    const QString fifo = QDir(tmp.path()).filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = QDir(tmp.path()).filePath("large.pkg");
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(up::kMaxPackageSize)) << "a sparse file";
+    }
+    const QByteArray package = w::package(w::payload({w::record("new", "n")}));
+    ASSERT_LT(package.size(), 4096);
+    const QString good = put(package);
+    const FedFifo fed(QDir(tmp.path()).filePath("fed"), package);
+    ASSERT_TRUE(fed.created());
+    struct Case {
+        const char* name;
+        QString path;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"a package", good, true},
+        {"a FIFO that holds a package", QDir(tmp.path()).filePath("fed"), false},
+        {"a FIFO", fifo, false},
+        {"a device without end", "/dev/urandom", false},
+        {"an empty device", "/dev/null", false},
+        {"a folder", tmp.path(), false},
+        {"512 MiB", large, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.path;
+        const QString into = folder;
+        const std::optional<bool> read =
+            endsInTime([path, into] { return up::readUpdatePackage(path, into); }, [fifo] { releaseFifo(fifo); });
+        ASSERT_TRUE(read.has_value()) << "the reader blocked on " << qPrintable(path);
+        EXPECT_EQ(*read, c.ok);
+    }
+}
+
+// The commands take the package only from the update folder, and only a
+// regular file: anything else is handled as a failed package, at once.
+TEST_F(UpdatePackageTest, CommandsTakeOnlyAFileOfTheUpdateFolder)
+{
+    const QByteArray good = w::package(w::payload({w::record("bin/new", "n")}));
+    for (const QString& path : {folder + "/Setup.pkg", tmp.path() + "/outside/Setup.pkg"}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(good) == good.size());
+    }
+    const QString fifo = folder + "/pipe.pkg";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(folder).mkdir("dir.pkg"));
+    ASSERT_TRUE(QFile::link(tmp.path() + "/outside/Setup.pkg", folder + "/out.pkg"));
+    ASSERT_TRUE(QFile::link(folder + "/Setup.pkg", folder + "/in.pkg"));
+
+    const QString savedPrefix = appFolderPrefix;
+    appFolderPrefix = "/opt/rvl/";
+    struct Case {
+        const char* name;
+        QString filePath;
+        bool unpacked;
+    };
+    const Case cases[] = {
+        {"a name of the update folder", "Setup.pkg", true},
+        {"a path inside it", folder + "//Setup.pkg", true},
+        {"a link that stays inside", "in.pkg", true},
+        {"a package outside", tmp.path() + "/outside/Setup.pkg", false},
+        {"../ out of the folder", "../outside/Setup.pkg", false},
+        {"through a folder link to outside", "link/Setup.pkg", false},
+        {"a link to a file outside", "out.pkg", false},
+        {"a FIFO", "pipe.pkg", false},
+        {"a folder", "dir.pkg", false},
+        {"the update folder itself", folder, false},
+        {"nothing named", "", false},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"ExecuteUpdateClient", "OpenUpdateDirectory"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + command);
+            QDir(folder + "/bin").removeRecursively();
+            FakeHost host;
+            PageCommands commands(host);
+            rvl::RecordingLauncher launcher;
+            rvl::RecordingFolderOpener opener;
+            const QJsonObject members{{"FilePath", c.filePath}};
+            const std::optional<bool> ended = endsInTime(
+                [&] { return commands.dofunc(command, members) == CommandAnswer::none(); },
+                [fifo] { releaseFifo(fifo); });
+            ASSERT_TRUE(ended.has_value()) << "the command blocked";
+            EXPECT_TRUE(*ended) << "answered";
+            EXPECT_EQ(QFile::exists(folder + "/bin/new"), c.unpacked);
+            const bool update = QString(command) == "ExecuteUpdateClient";
+            // A failed update keeps the program running; the folder command
+            // opens the folder and quits whatever it found.
+            const QList<rvl::LaunchRecord> updater{{"/opt/rvl/Updater", {"--Upgrade"}}};
+            EXPECT_EQ(launcher.records(), update && c.unpacked ? updater : QList<rvl::LaunchRecord>());
+            EXPECT_EQ(opener.folders(), update ? QStringList{} : QStringList{folder});
+            EXPECT_EQ(host.calls, update && !c.unpacked ? QStringList{} : QStringList{"quit"});
+        }
+    }
+    EXPECT_TRUE(filesIn(tmp.path() + "/outside").keys() == QStringList{"Setup.pkg"}) << "written outside";
+    appFolderPrefix = savedPrefix;
 }
 
 TEST_F(UpdatePackageTest, CommandsUnpackThenHandOverAndQuit)

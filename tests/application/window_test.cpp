@@ -7,6 +7,7 @@
 #include "cefclient/wait_for.h"
 #include "common/log_ring.h"
 #include "pop_widget.h"
+#include "qt_print.h"
 #include "recording_page_events.h"
 #include "system_tray.h"
 #include "window.h"
@@ -15,8 +16,10 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QWebEngineProfile>
 
 namespace {
@@ -112,6 +115,17 @@ TEST_F(WindowTest, OpenViewTwiceOpensOneWindowThatCloseViewCloses)
     ASSERT_TRUE(window->currentPopup());
     EXPECT_EQ(popups().size(), 1);
     EXPECT_EQ(client->listener(), receiver(window->currentPopup()->view()));
+}
+
+// However large the page asks for, the pop-up and its view fit the screen.
+TEST_F(WindowTest, AHugePopupFitsTheScreen)
+{
+    window->dofunc("OpenView", {{"Url", client->portalBaseUrl() + "Test/frame.html"}, {"Width", 1e9}, {"Height", 1e9}});
+    PopWidget* popup = window->currentPopup();
+    ASSERT_TRUE(popup);
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(popup->size(), room);
+    EXPECT_EQ(popup->view()->size(), room);
 }
 
 TEST_F(WindowTest, CloseViewWithoutAnActivePopupOnlyHandsTheRequestsBack)
