@@ -1,24 +1,20 @@
 #include "update_package.h"
 
 #include "common/confined_path.h"
+#include "common/regular_file.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <QtEndian>
 
 #include <lzma/LzmaDec.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <new>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace update_package {
 namespace {
@@ -113,55 +109,10 @@ bool writePayloadFiles(const QByteArray& payload, const QString& folder)
     return true;
 }
 
-namespace {
-
-// The bytes of a regular package file smaller than kMaxPackageSize.
-bool readPackageFile(const QString& packagePath, QByteArray* package)
-{
-    // Only a regular file: a FIFO would block the reader until someone
-    // writes to it, and a device has no end. The check before opening keeps
-    // special files from being opened at all; the one on the opened file is
-    // what counts, as the path may have changed in between.
-    if (!QFileInfo(packagePath).isFile())
-        return false;
-    const QByteArray name = QFile::encodeName(packagePath);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info = {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size < kMaxPackageSize;
-    if (ok) {
-        // What the file held when it was opened; a file that grows meanwhile
-        // is not followed.
-        try {
-            *package = QByteArray(int(info.st_size), '\0');
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-    }
-    qint64 got = 0;
-    while (ok && got < package->size()) {
-        const ssize_t n = ::read(fd, package->data() + got, size_t(package->size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    if (ok)
-        package->truncate(int(got));
-    return ok;
-}
-
-}  // namespace
-
 bool readUpdatePackage(const QString& packagePath, const QString& folder)
 {
     QByteArray package;
-    if (!readPackageFile(packagePath, &package))
+    if (!readRegularFile(packagePath, kMaxPackageSize, &package))
         return false;
     QByteArray payload;
     return unpackPayload(package, &payload) && writePayloadFiles(payload, folder);

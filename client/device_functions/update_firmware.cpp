@@ -3,11 +3,13 @@
 #include "common/confined_path.h"
 #include "common/log_ring.h"
 #include "common/page_events.h"
+#include "common/regular_file.h"
 #include "common/update_folder.h"
 #include "device_functions/device_map.h"
 #include "platform/sleep.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QtEndian>
 
@@ -70,13 +72,13 @@ bool update_firmware::loadFirmwareImage(const QString& path)
     const QString file = confinedPath(updateFolder(), path);
     if (file.isEmpty())
         return false;
-    QFile in(file);
-    if (!in.exists() || !in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.read(kImageSize + 1);
-    in.close();
-    in.remove();
-    if (bytes.size() > kImageSize)
+    // A FIFO or a device there would hold the update up for good, and with
+    // it every later one.
+    QByteArray bytes;
+    const bool read = readRegularFile(file, kImageSize + 1, &bytes);
+    if (QFileInfo(file).isFile())
+        QFile::remove(file);
+    if (!read)
         return false;
     image_.fill(0);
     std::memcpy(image_.data(), bytes.constData(), size_t(bytes.size()));

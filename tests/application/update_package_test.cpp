@@ -1,4 +1,5 @@
 #include "application/startup_state.h"
+#include "blocking_call.h"
 #include "common/update_folder.h"
 #include "fake_page_command_host.h"
 #include "page_commands.h"
@@ -17,10 +18,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <chrono>
 #include <functional>
-#include <future>
-#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -57,28 +55,6 @@ QByteArray flipped(QByteArray bytes, int offset, char mask = 1)
     return bytes;
 }
 
-// Runs call on a thread of its own so that a reader that blocks (on a FIFO,
-// on a device without end) fails the test instead of hanging it. The bound
-// only matters when it fails. release() then lets the call go (a FIFO opened
-// for writing and closed); a call that still runs on is left behind.
-std::optional<bool> endsInTime(std::function<bool()> call, std::function<void()> release = {})
-{
-    std::packaged_task<bool()> task(std::move(call));
-    std::future<bool> result = task.get_future();
-    std::thread thread(std::move(task));
-    if (result.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
-        thread.join();
-        return result.get();
-    }
-    if (release)
-        release();
-    if (result.wait_for(std::chrono::seconds(30)) == std::future_status::ready)
-        thread.join();
-    else
-        thread.detach();
-    return std::nullopt;
-}
-
 // A FIFO that a thread fills with bytes once a reader opens it: what a
 // reader that takes any file would read as a package.
 class FedFifo {
@@ -113,15 +89,6 @@ private:
     bool created_ = false;
     std::thread writer_;
 };
-
-// A reader blocked in opening the FIFO for reading goes on once a writer
-// comes and goes.
-void releaseFifo(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0)
-        ::close(fd);
-}
 
 // An update folder of its own and a folder beside it that nothing may reach;
 // the files written are listed relative to the update folder.

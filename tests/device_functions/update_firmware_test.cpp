@@ -1,5 +1,6 @@
 #include "device_functions/update_firmware.h"
 
+#include "blocking_call.h"
 #include "common/log_ring.h"
 #include "common/update_folder.h"
 #include "device_functions/device_map.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -22,6 +24,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -198,6 +202,30 @@ TEST_F(UpdateFirmwareTest, OnlyImagesInTheUpdateFolderAreTakenAndDeleted)
         if (!c.second) {
             EXPECT_TRUE(deviceCalls().empty());
         }
+    }
+}
+
+TEST_F(UpdateFirmwareTest, OnlyARegularFileIsAnImage)
+{
+    // A FIFO would hold the update up until someone wrote to it, and every
+    // later update would be refused while it waits.
+    const QString fifo = QDir(updatePath()).filePath("pipe.bin");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(updatePath()).mkpath("folder.bin"));
+    for (const QString name : {"pipe.bin", "folder.bin"}) {
+        SCOPED_TRACE(name.toStdString());
+        events.clear();
+        QStringList seen;
+        const std::optional<bool> ended = endsInTime(
+            [&] {
+                seen = run(name);
+                return true;
+            },
+            [&] { releaseFifo(fifo); });
+        ASSERT_TRUE(ended.has_value()) << "the update waited on the file";
+        EXPECT_EQ(seen, QStringList{"-1"});
+        EXPECT_TRUE(deviceCalls().empty());
+        EXPECT_TRUE(QFileInfo::exists(QDir(updatePath()).filePath(name))) << "only an image read is deleted";
     }
 }
 
