@@ -181,6 +181,11 @@ void Window::createTrayIcon()
     connect(trayIcon_, &SystemTray::closeApp, this, &Window::oncloseApp);
 }
 
+bool Window::trayAvailable() const
+{
+    return trayIcon_ && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void Window::onSystemtrayActive(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
