@@ -6,11 +6,13 @@ import {DocumentError, macroMemoryList} from './document.js';
 import {DialogCommand, failureText} from './file_dialogs.js';
 import {MacroLibrary} from './macros.js';
 import {PANELS} from './panels/index.js';
+import {programInfo} from './program.js';
 import {ProfileError, profileText, readProfile} from './profiles.js';
 import {sectionsFor} from './sections/index.js';
 import {Sessions} from './sessions.js';
 import {createTransport} from './transport.js';
 import {dialogStatus, h, notices as noticeArea, tabs} from './ui.js';
+import {closeWords, titleStrip} from './window_strip.js';
 
 const KINDS = {mouse: 'Mouse', keyboard: 'Keyboard'};
 
@@ -418,6 +420,15 @@ for (const p of PANELS) {
         onclick: () => p.open({transport, notices, tracker, devices: () => devices, show: showPanel})}, p.title));
 }
 document.getElementById('refresh').addEventListener('click', () => refresh());
+// The window has no frame: the header is its title strip. Until the program
+// has said whether there is a tray, closing asks first.
+const unsure = closeWords(false);
+const strip = titleStrip(document.querySelector('header.top'), transport, {close: () => transport.notify('CloseX'),
+    closeTitle: unsure.title, ask: unsure.ask, confirmInto: document.body});
+programInfo(transport).then((info) => {
+    const words = closeWords(info.tray);
+    strip.setClose(words.title, words.ask);
+});
 sessions.onOutsideChange((key) => {
     if (key === null)
         sessions.loadMacros(macros);
