@@ -1,10 +1,10 @@
 // The page's files-and-updates roads as a user takes them in the real program,
-// through the page's own controls: a firmware update from the firmware panel
-// seen to its end, a macro saved to a file from the macro editor and loaded
-// back, a profile saved and loaded back onto the mouse, the demo's update
-// package downloaded from its link and installed; a keypad key given to a
-// button reaching the mouse; and the mouse reset to its factory settings.
-#include "firmware_image_writer.h"
+// through the page's own controls (the firmware panel has a file of its own,
+// program_firmware_panel_test.cpp): a macro saved to a file from the macro
+// editor and loaded back, a profile saved and loaded back onto the mouse, the
+// demo's update package downloaded from its link and installed; a keypad key
+// given to a button reaching the mouse; and the mouse reset to its factory
+// settings.
 #include "macro_profile_file.h"
 #include "program_fixture.h"
 
@@ -42,43 +42,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 };
-
-TEST_F(ProgramPanelsTest, FirmwarePanelUpdatesTheMouseWithTheDemoImage)
-{
-    ASSERT_TRUE(usePrivateAppFolder());
-    ASSERT_TRUE(QDir().mkpath(appFolder() + "/update"));
-    const QString image = appFolder() + "/update/demo-firmware.bin";
-    ASSERT_TRUE(QFile::copy(RAVELIN_BINARY_DIR "/demo/demo-firmware.bin", image)) << "no demo image: build demo_files";
-    const QByteArray imageBytes = fileBytes(image);
-
-    DevToolsClient page;
-    ASSERT_TRUE(startWithMouse(page));
-    act(page, "document.getElementById('panel-firmware').click();");
-    ASSERT_EQ(waitInPage(page, "document.querySelectorAll('#firmware-device option').length === 1 && "
-                               "document.getElementById('firmware-device').value + ' ' + "
-                               "document.getElementById('firmware-file').value",
-                         "document.getElementById('panel').textContent"),
-              "QWT-GMC-V1.1.0 demo-firmware.bin");
-    act(page, "document.getElementById('firmware-start').click();");
-    EXPECT_EQ(page.evaluate("document.getElementById('firmware-start').disabled", QDeadlineTimer(5000)).toBool(), true)
-        << "a second update could be started";
-
-    // The update pauses as a device needs it: some 33 s.
-    const QString state = "document.getElementById('firmware-state')";
-    EXPECT_EQ(waitInPage(page, state + ".dataset.phase !== 'running' && " + state + ".dataset.phase + ' ' + "
-                                   + state + ".textContent + ' ' + document.querySelector('.firmware-panel progress').value",
-                         state + ".dataset.phase + ' ' + " + state + ".textContent", 120000),
-              "done The firmware was updated. 100");
-
-    QByteArray written;
-    for (const QString& line : journal().split('\n', Qt::SkipEmptyParts)) {
-        const QJsonObject call = QJsonDocument::fromJson(line.toUtf8()).object();
-        if (call.value("entry") == "dcWriteRom")
-            written += QByteArray::fromHex(call.value("data").toString().toLatin1());
-    }
-    EXPECT_EQ(written, firmware_image::deviceData(imageBytes)) << "the mouse got another image than the demo's";
-    EXPECT_FALSE(QFile::exists(image)) << "the image stays in the update folder";
-}
 
 TEST_F(ProgramPanelsTest, MacroEditorSavesAMacroFileAndLoadsItBackIntoTheLibrary)
 {
