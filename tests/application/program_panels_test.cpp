@@ -2,7 +2,8 @@
 // through the page's own controls (the firmware panel has a file of its own,
 // program_firmware_panel_test.cpp): a macro saved to a file from the macro
 // editor and loaded back, a profile saved and loaded back onto the mouse, the
-// demo's update package downloaded from its link and installed; a keypad key
+// demo's update package downloaded from its link and, once the user agreed
+// to the program's end, installed; a keypad key
 // given to a button reaching the mouse; and the mouse reset to its factory
 // settings.
 #include "macro_profile_file.h"
@@ -134,7 +135,15 @@ TEST_F(ProgramPanelsTest, DemoPackageDownloadedFromItsLinkIsInstalled)
     EXPECT_EQ(fileBytes(appFolder() + "/update/Ravelin_Setup_demo.pkg"),
               fileBytes(RAVELIN_BINARY_DIR "/demo/Ravelin_Setup_demo.pkg"));
 
+    // Installing ends the program: the page says so, and what happens, first.
     act(page, item + ".querySelector('.primary').click();");
+    EXPECT_EQ(waitInPage(page, item + ".querySelector('.update-confirm span').textContent",
+                         item + ".textContent"),
+              "Install the update? Ravelin closes for it: the package is unpacked into the update folder, the updater "
+              "is started, and Ravelin ends. The updater is not part of this build: unless one was put beside "
+              "Ravelin, the unpacked files just stay in the update folder.");
+    EXPECT_FALSE(first_.waitForFinished(0)) << "the program ended before the user agreed";
+    act(page, item + ".querySelector('.update-confirm .danger').click();");
     ASSERT_TRUE(first_.waitForFinished(30000)) << "the program did not end";
     EXPECT_EQ(first_.exitCode(), 0);
     EXPECT_EQ(fileBytes(appFolder() + "/update/readme.txt"),
