@@ -70,6 +70,64 @@ TEST_F(ProgramPanelsTest, MacroEditorSavesAMacroFileAndLoadsItBackIntoTheLibrary
               "1. Copy · 2 events | Press C; Release C");
 }
 
+// A macro that a button plays is edited in the library: the button still
+// names it, says that it changed since it was sent and sends it again; a
+// rename shows on the button at once.
+TEST_F(ProgramPanelsTest, AnEditedMacroKeepsItsNameOnItsButtonAndIsSentAgain)
+{
+    DevToolsClient page;
+    ASSERT_TRUE(startWithMouse(page));
+    act(page, R"(
+        document.getElementById('tab-macros').click();
+        ['H', 'I'].forEach(function (key) {
+            document.getElementById('macro-add-key').value = key;
+            document.getElementById('macro-add').click();
+        });
+        document.getElementById('macro-name').value = 'Say hello';
+        document.getElementById('macro-save').click();
+        document.getElementById('tab-buttons').click();
+        document.getElementById('pick-Button3').click();
+        document.getElementById('assign-kind-macro').click();
+        document.getElementById('assign-macro').value = '1';
+        document.getElementById('assign-apply').click();)");
+    expectConfirmed(page, "assign-state");
+    const QString button = "document.querySelector('#pick-Button3 .pick-assignment').textContent + ' | ' + "
+                           "!!document.querySelector('#pick-Button3 .pick-stale') + ' | ' + "
+                           "document.getElementById('assign-stale').hidden";
+    EXPECT_EQ(page.evaluate(button, QDeadlineTimer(5000)).toString(), "Macro “Say hello” | false | true");
+
+    act(page, R"(
+        document.getElementById('tab-macros').click();
+        document.getElementById('macro-slot-1').click();
+        document.querySelector('[aria-label="Remove event 4"]').click();
+        document.getElementById('macro-save').click();)");
+    EXPECT_EQ(page.evaluate("document.getElementById('macro-state').textContent", QDeadlineTimer(5000)).toString(),
+              "Saved in slot 1. A button plays the macro as it was before: Buttons offers to send it again.");
+    act(page, "document.getElementById('tab-buttons').click();");
+    EXPECT_EQ(page.evaluate(button + " + ' | ' + document.getElementById('assign-stale').textContent",
+                            QDeadlineTimer(5000)).toString(),
+              "Macro “Say hello” | true | false | Button 4 plays a macro changed since it was sent: the device plays "
+              "the old events until it gets the new ones.Send it as it is now");
+
+    act(page, "document.getElementById('assign-resend-all').click();");
+    expectConfirmed(page, "assign-state");
+    EXPECT_EQ(page.evaluate(button, QDeadlineTimer(5000)).toString(), "Macro “Say hello” | false | true");
+    const QStringList writes = propertyWrites(kMousePath, 14);
+    ASSERT_EQ(writes.size(), 2);
+    // Four events, then three: the macro's item count in the key record.
+    EXPECT_EQ(writes[0].mid(22, 8), "04b50c00");
+    EXPECT_EQ(writes[1].mid(22, 8), "04b50900");
+
+    // A rename is the same macro: the button shows the new name at once.
+    act(page, R"(
+        document.getElementById('tab-macros').click();
+        document.getElementById('macro-slot-1').click();
+        document.getElementById('macro-name').value = 'Greet';
+        document.getElementById('macro-save').click();
+        document.getElementById('tab-buttons').click();)");
+    EXPECT_EQ(page.evaluate(button, QDeadlineTimer(5000)).toString(), "Macro “Greet” | false | true");
+}
+
 TEST_F(ProgramPanelsTest, AProfileBroughtBackSendsWhatChangedSinceAndACancelledDialogLeavesNoWait)
 {
     const QString files = dir_.filePath("files");

@@ -167,7 +167,9 @@ function macroPlay(f) {
     const [first, second, third] = play.split('|').map((n) => parseInt(n, 10));
     if (f.has('index'))
         return {macroNumber: parseInt(f.get('index'), 10), repeat: first || 1};
-    return {repeat: third || 1, delay: second || 0};
+    // The library slot it was given from, where the page noted it.
+    const slot = isNumberText(f.get('slot')) ? {slot: Number(f.get('slot'))} : {};
+    return {repeat: third || 1, delay: second || 0, ...slot};
 }
 
 export class ConfigDocument {
@@ -389,7 +391,9 @@ export class ConfigDocument {
     // Gives a button a function. assignment is one of
     //   {kind: 'function', task}                      a function of the key table
     //   {kind: 'keys', modifiers: [...], key}         a key, with modifiers a combination
-    //   {kind: 'macro', macro, repeat, delay}         a macro played repeat times
+    //   {kind: 'macro', macro, repeat, delay, slot?}  a macro played repeat times
+    //                                                 (slot: the library's, noted
+    //                                                 beside it for the page)
     //   {kind: 'same', type, task}                    a function as a template writes it
     // keyTable is the device family's key-function table. form says how the
     // device's engine takes a function: 'record' (key records of the property
@@ -423,6 +427,10 @@ export class ConfigDocument {
             const delay = integerIn(assignment.delay, 0, MACRO_MAX_DELAY_MS, 'the pause between repeats');
             type = 'Macro';
             task = `${macroEventText(assignment.macro, keyTable)}:${MACRO_PLAY_TYPE}|${delay}|${repeat}`;
+            // The device plays the events it was sent; the slot lets the page
+            // tell which macro of the library that was once it is edited.
+            if (assignment.slot !== undefined && assignment.slot !== null)
+                extra = [['slot', String(integerIn(assignment.slot, 1, 1000, 'the macro slot'))]];
             play.playtype = MACRO_PLAY_TYPE;
             play.playcount = String(repeat);
             play.playdelay = String(delay);
