@@ -138,8 +138,14 @@ function facts(device) {
 
 function panelContext(device, session, table, codes, refresh) {
     const profileCount = Math.max(1, parseInt(device.record.ProfileCount, 10) || 1);
+    const sent = new Set();  // fn(kind) after each request apply() sent
     return {
         device, keyTable: table, keyCodes: codes, macros, tracker, notices, transport,
+        // A section that shows what another one sends follows it here.
+        onSent(fn) {
+            sent.add(fn);
+            return () => sent.delete(fn);
+        },
         get doc() { return session.doc; },
         get pristine() { return session.pristine; },
         // For a device that keeps its buttons per profile: how many it has,
@@ -187,6 +193,8 @@ function panelContext(device, session, table, codes, refresh) {
             sessions.save(device.key);
             const change = tracker.send({label, deviceKey: device.key, text, ...confirmation(device, kind, text)});
             view.show(change);
+            for (const fn of [...sent])
+                fn(kind);
             return change;
         },
     };

@@ -667,6 +667,21 @@ export class ConfigDocument {
         return light && isNumberText(light.get('value')) ? Number(light.get('value')) : null;
     }
 
+    // {index, name, colourTable} of the template's mode the keyboard shows:
+    // the one it was last switched to, or, when key colours were sent last
+    // (the zone then holds colourTable, the number they were sent as), the
+    // mode of single keys' colours; null when the zone holds neither.
+    shownLightMode({colourTable = null} = {}) {
+        const shown = this.lightModeShown();
+        const mode = this.lightModes().find((m) => m.index === shown);
+        if (mode)
+            return {...mode, colourTable: false};
+        const perKey = this.perKeyMode(this.root);
+        if (shown !== null && shown === colourTable && perKey && isNumberText(perKey.get('index')))
+            return {index: Number(perKey.get('index')), name: perKey.get('name'), colourTable: true};
+        return null;
+    }
+
     // Switches the main zone to the mode of that number: the request marks
     // that mode.
     setLightMode(index) {
