@@ -319,7 +319,7 @@ export default {
         }
 
         element.classList.add(keyboard ? 'keyboard' : 'mouse');
-        element.append(staleBar, profileBar ? h('div', {class: 'picker-column'}, profileBar, picker) : picker, editor);
+        element.append(h('div', {class: 'picker-column'}, staleBar, profileBar, picker), editor);
         fillMacros();
         const stopMacros = ctx.macros.onChange(() => {
             fillMacros();
