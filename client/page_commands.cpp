@@ -7,6 +7,7 @@
 #include "common/log_ring.h"
 #include "common/plain_file_name.h"
 #include "common/update_folder.h"
+#include "device_functions/update_firmware.h"
 #include "macro_profile_file.h"
 #include "platform/autostart.h"
 #include "platform/desktop/folder_opener.h"
@@ -65,6 +66,11 @@ const PageCommands::Row PageCommands::table[31] = {
     {"GetMonitorStatus", &PageCommands::getMonitorStatus},
     {"SwitchMonitor", &PageCommands::switchMonitor},
     {"ExecuteUpdateClient", &PageCommands::executeUpdateClient},
+};
+
+const PageCommands::Row PageCommands::ownTable[2] = {
+    {"GetProgramInfo", &PageCommands::getProgramInfo},
+    {"GetFirmwareImages", &PageCommands::getFirmwareImages},
 };
 
 PageCommands::PageCommands(PageCommandHost& host)
@@ -145,6 +151,10 @@ CommandAnswer PageCommands::dofunc(const QString& funcName, const QJsonObject& m
     for (const Row& row : table) {
         if (funcName == QLatin1String(row.name))
             return row.run ? (this->*row.run)(members) : CommandAnswer::none();
+    }
+    for (const Row& row : ownTable) {
+        if (funcName == QLatin1String(row.name))
+            return (this->*row.run)(members);
     }
     return CommandAnswer::none();
 }
@@ -394,6 +404,20 @@ CommandAnswer PageCommands::executeUpdateFirmware(const QJsonObject& members)
 {
     host_.updateFirmware(memberText(members, "Version"), memberText(members, "FilePath"));
     return CommandAnswer::none();
+}
+
+CommandAnswer PageCommands::getProgramInfo(const QJsonObject&)
+{
+    const QJsonObject info{{"hotKeys", host_.deviceFilter() != nullptr}, {"tray", host_.trayAvailable()}};
+    return CommandAnswer::success(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
+}
+
+CommandAnswer PageCommands::getFirmwareImages(const QJsonObject&)
+{
+    const QString folder = updateFolder();
+    const QJsonObject answer{{"folder", QDir::toNativeSeparators(folder)},
+                             {"images", QJsonArray::fromStringList(update_firmware::imagesIn(folder))}};
+    return CommandAnswer::success(QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
 }
 
 namespace {

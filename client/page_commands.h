@@ -58,6 +58,9 @@ public:
     virtual AudioData* musicPlayer() = 0;
     // The hot-key filter, or null unless the window's brand runs it.
     virtual DEVICE_FILTER* deviceFilter() = 0;
+    // Whether the desktop shows the program's tray icon: without one, a
+    // closed window comes back only through a second start.
+    virtual bool trayAvailable() const = 0;
 };
 
 class PageCommands {
@@ -71,7 +74,8 @@ public:
     // JSON object or has no "FuncName". The browser host lets only the
     // portal's pages send requests.
     CommandAnswer onJsMessage(const QString& request);
-    // Runs the first command of the table whose name equals funcName exactly.
+    // Runs the first command of the table whose name equals funcName exactly,
+    // else the program's own command of that name.
     CommandAnswer dofunc(const QString& funcName, const QJsonObject& members);
 
     // The 31 command names in table order.
@@ -99,6 +103,10 @@ private:
         Command run;  // null: the command's part is not built yet (no answer)
     };
     static const Row table[31];
+    // Commands of this program beside the table: what the page cannot learn
+    // otherwise (whether hot keys and the tray work, which firmware images
+    // the update folder holds).
+    static const Row ownTable[2];
 
     CommandAnswer openUpdateExe(const QJsonObject& members);
     CommandAnswer setAutoRun(const QJsonObject& members);
@@ -128,6 +136,10 @@ private:
     CommandAnswer openFileDialog(const QJsonObject& members);
 
     CommandAnswer executeUpdateFirmware(const QJsonObject& members);
+    // {"hotKeys": the hot-key filter runs, "tray": the desktop shows the tray icon}
+    CommandAnswer getProgramInfo(const QJsonObject& members);
+    // {"folder": the update folder, "images": the names of its firmware images}
+    CommandAnswer getFirmwareImages(const QJsonObject& members);
     CommandAnswer executeUpdateClient(const QJsonObject& members);
     CommandAnswer openUpdateDirectory(const QJsonObject& members);
     CommandAnswer saveCommand(const QJsonObject& members);

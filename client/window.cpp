@@ -188,6 +188,11 @@ void Window::createTrayIcon()
     connect(trayIcon_, &SystemTray::closeApp, this, &Window::oncloseApp);
 }
 
+bool Window::trayAvailable() const
+{
+    return trayIcon_ && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void Window::onSystemtrayActive(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
@@ -270,6 +275,9 @@ void Window::openView(const QString& url, int width, int height)
     popupMap_.insert(url, popup);
     makeRequestReceiver(popup->view(), popup);
     popup->show();
+    // The new window is the one in use: without a window manager to
+    // activate it, "CloseView" from its page would find no active pop-up.
+    popup->activateWindow();
     currentPopup_ = popup;
 }
 

@@ -83,6 +83,7 @@ public:
     QWidget* dialogParent() override { return this; }
     AudioData* musicPlayer() override { return musicPlayer_; }
     DEVICE_FILTER* deviceFilter() override;
+    bool trayAvailable() const override;
 
     // Runs a new hot-key filter on a thread of its own, in place of the one
     // running.

@@ -8,6 +8,7 @@
 #include "device_functions/device_map.h"
 #include "platform/sleep.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -82,9 +83,37 @@ bool update_firmware::loadFirmwareImage(const QString& path)
         return false;
     image_.fill(0);
     std::memcpy(image_.data(), bytes.constData(), size_t(bytes.size()));
+    return isFirmwareImage(bytes);
+}
+
+bool update_firmware::isFirmwareImage(const QByteArray& bytes)
+{
+    if (bytes.size() > kImageSize)
+        return false;
+    // Read as the update reads it: padded with 0 to the image size.
+    QByteArray image = bytes;
+    image.append(QByteArray(kImageSize - bytes.size(), '\0'));
+    const auto* data = reinterpret_cast<const unsigned char*>(image.constData());
+    const qint64 length = qFromLittleEndian<qint64>(data + kLengthOffset);
     // An empty image would erase the device and write nothing.
-    return qFromLittleEndian<quint32>(image_.data()) == kMagic && qFromLittleEndian<quint32>(image_.data() + 4) == 0
-           && length() >= 1 && length() <= kMaxLength;
+    return qFromLittleEndian<quint32>(data) == kMagic && qFromLittleEndian<quint32>(data + 4) == 0 && length >= 1
+           && length <= kMaxLength;
+}
+
+QStringList update_firmware::imagesIn(const QString& folder)
+{
+    QStringList images;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& info : files) {
+        // Only what the update would take from the folder, and nothing that
+        // is too large to be an image needs reading.
+        if (info.size() > kImageSize || confinedPath(folder, info.fileName()).isEmpty())
+            continue;
+        QFile file(info.filePath());
+        if (file.open(QIODevice::ReadOnly) && isFirmwareImage(file.read(kImageSize + 1)))
+            images << info.fileName();
+    }
+    return images;
 }
 
 bool update_firmware::writeFirmwareChunks(const QString& bootPath, devices_handler& binding)

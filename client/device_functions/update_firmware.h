@@ -16,6 +16,7 @@
 #include "device_functions/devices_handler.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -53,6 +54,12 @@ public:
     // unreadable one, is left alone. True when the file held at most 67,200
     // bytes, magic 4118, a zero second word and a length of 1 to 66,936.
     bool loadFirmwareImage(const QString& path);
+    // Whether the bytes of a file make an image the update takes (the rule
+    // of loadFirmwareImage).
+    static bool isFirmwareImage(const QByteArray& bytes);
+    // The names of the files directly in folder that are firmware images, in
+    // name order; nothing is deleted.
+    static QStringList imagesIn(const QString& folder);
     // Writes length / 2000 + 1 chunks (a length that is a multiple of 2000
     // ends with an empty one), pausing 20 ms after each; stops at the first
     // chunk the library does not answer with 1. True when every chunk was

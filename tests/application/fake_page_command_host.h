@@ -35,12 +35,14 @@ public:
     QWidget* dialogParent() override { return nullptr; }
     AudioData* musicPlayer() override { return player; }
     DEVICE_FILTER* deviceFilter() override { return filter; }
+    bool trayAvailable() const override { return tray; }
 
     DeviceMap scan;
     AudioData* player = nullptr;
     DEVICE_FILTER* filter = nullptr;
     float factor = 1.0f;
     QSize available{1920, 1040};
+    bool tray = false;
     QStringList calls;
 };
 

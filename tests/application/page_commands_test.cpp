@@ -1,5 +1,6 @@
 #include "application/startup_state.h"
 #include "audio_data.h"
+#include "common/update_folder.h"
 #include "device_filter.h"
 #include "fake_audio_player.h"
 #include "fake_page_command_host.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -174,6 +176,40 @@ TEST(PageCommandTableTest, ThirtyOneNamesInTableOrder)
     EXPECT_EQ(names.indexOf("GetDevicesList"), 24);
     EXPECT_EQ(names.last(), "ExecuteUpdateClient");
     EXPECT_EQ(names.removeDuplicates(), 0);
+}
+
+// The program's own commands tell the page what it cannot see: whether hot
+// keys and the tray work, and which firmware images the update folder holds.
+TEST(PageCommandOwnTest, ProgramInfoAndFirmwareImages)
+{
+    FakeHost host;
+    PageCommands commands(host);
+    QThread thread;
+    DEVICE_FILTER filter(&thread, std::make_unique<rvl::SimulatedStrokeSource>(), nullptr);
+    const struct {
+        bool filter;
+        bool tray;
+        const char* answer;
+    } cases[] = {
+        {false, false, R"({"hotKeys":false,"tray":false})"},
+        {true, true, R"({"hotKeys":true,"tray":true})"},
+    };
+    for (const auto& c : cases) {
+        host.filter = c.filter ? &filter : nullptr;
+        host.tray = c.tray;
+        EXPECT_EQ(commands.onJsMessage(R"({"FuncName":"GetProgramInfo"})"), CommandAnswer::success(c.answer));
+    }
+    EXPECT_EQ(commands.onJsMessage(R"({"FuncName":"getprograminfo"})"), CommandAnswer::none());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    setUpdateFolder(dir.path());
+    const CommandAnswer empty = commands.onJsMessage(R"({"FuncName":"GetFirmwareImages"})");
+    setUpdateFolder(QString());
+    EXPECT_EQ(empty, CommandAnswer::success(
+                         QString::fromUtf8(QJsonDocument(QJsonObject{{"folder", dir.path()}, {"images", QJsonArray()}})
+                                               .toJson(QJsonDocument::Compact))));
+    EXPECT_TRUE(host.calls.isEmpty()) << host.calls.join("; ").toStdString();
 }
 
 // A request past the size limit is dropped before it is parsed.

@@ -3,7 +3,8 @@
 // rate, give a button a key combination and another a recorded macro, all
 // through the page's own controls; the device library's journal shows each
 // write and the page confirms each change. Then a picture of the window. And
-// the quick settings window, which works on the same settings.
+// the quick settings window, which works on the same settings and closes from
+// its own title strip.
 #include "program_fixture.h"
 #include "xwd_image.h"
 
@@ -270,6 +271,15 @@ TEST_F(ConfiguratorTest, QuickSettingsWindowChoosesADpiLevelThatTheMainWindowSho
     EXPECT_EQ(waitInPage(page, "document.getElementById('dpi-1-active').checked",
                          "document.querySelector('.dpi-levels').textContent"),
               "true");
+
+    // On an X screen without a window manager the window's own close button
+    // closes it.
+    act(quick, "document.getElementById('window-close').click();");
+    const QDeadlineTimer deadline(20000);
+    while (!DevToolsClient::pageUrls(port_, "/quick_set.html", QDeadlineTimer(5000)).isEmpty() && !deadline.hasExpired())
+        first_.waitForFinished(100);
+    EXPECT_TRUE(DevToolsClient::pageUrls(port_, "/quick_set.html", QDeadlineTimer(5000)).isEmpty())
+        << "the quick settings window did not close";
 }
 
 TEST_F(ConfiguratorTest, EachKindIsOfferedItsOwnFunctionsAndTheLeftClickGoesOnlyOnceTheUserSaysSo)

@@ -188,6 +188,46 @@ TEST_F(ProgramKeyboardsMiceTest, PageConfiguresEachFamilyThroughTheDeviceLibrary
     EXPECT_EQ(journalCalls("dcWriteHFDData", kHfd).size(), 10 + 8) << "the key matrix's blocks and the macro table's";
 }
 
+// The VDR keyboard's lighting shows the mode it was switched to last, also
+// when key colours switched it to their colour table.
+TEST_F(ProgramKeyboardsMiceTest, AVdrKeyboardsLightingShowsTheModeItWasSwitchedToLast)
+{
+    DevToolsClient page;
+    ASSERT_TRUE(startAndConnect(page));
+    ASSERT_EQ(waitInPage(page, "!!document.querySelector('.device-item[data-key=\"VDR-ZKC-V1.1.0\"]')",
+                         "document.getElementById('device-list').textContent", 40000),
+              "true");
+    act(page, "document.querySelector('.device-item[data-key=\"VDR-ZKC-V1.1.0\"]').click();");
+    ASSERT_EQ(waitInPage(page, "!!document.getElementById('light-mode-2')", "document.getElementById('panel').textContent"),
+              "true");
+    const QString shown = "[0, 1, 2].filter(i => document.getElementById('light-mode-' + i).checked).join() + ' ' + "
+                          "document.getElementById('light-mode-shown').textContent";
+
+    act(page, "document.getElementById('light-mode-2').click();");
+    EXPECT_EQ(stateOnce(page, "light-mode-state", "sent"), "Sent (the device does not answer)");
+    EXPECT_EQ(page.evaluate(shown, QDeadlineTimer(5000)).toString(), "2 The keyboard shows: colour cycle.");
+
+    act(page, R"(
+        document.getElementById('tab-key-colours').click();
+        document.getElementById('colour-key-0').click();
+        document.getElementById('key-colour').value = '#00ff80';
+        document.getElementById('key-colour-apply').click();
+        document.getElementById('tab-light-modes').click();)");
+    expectConfirmed(page, "key-colours-state");
+    EXPECT_EQ(page.evaluate(shown, QDeadlineTimer(5000)).toString(),
+              "1 The keyboard shows: colours of single keys, as sent under Key colours.");
+    // The engine runs one request after the other: the switch was written
+    // before the colours were answered.
+    QStringList modes;
+    for (const QJsonObject& call : journalCalls("dcWritePropertyForVDR", kVdr))
+        if (call.value("index").toInt() == 160)
+            modes << call.value("data").toString();
+    EXPECT_EQ(modes, (QStringList{"02", "64"})) << "the key colours did not switch the keyboard";
+
+    act(page, "document.getElementById('light-mode-2').click();");
+    EXPECT_EQ(page.evaluate(shown, QDeadlineTimer(5000)).toString(), "2 The keyboard shows: colour cycle.");
+}
+
 // A private application folder holds neither the keyboard's nor the mouse's
 // library: neither can open its device, and the scan meets both devices'
 // vendor collections without them. The list, and the page's, still names

@@ -1,10 +1,11 @@
 // The page's files-and-updates roads as a user takes them in the real program,
-// through the page's own controls: a firmware update from the firmware panel
-// seen to its end, a macro saved to a file from the macro editor and loaded
-// back, a profile saved and loaded back onto the mouse, the demo's update
-// package downloaded from its link and installed; a keypad key given to a
-// button reaching the mouse; and the mouse reset to its factory settings.
-#include "firmware_image_writer.h"
+// through the page's own controls (the firmware panel has a file of its own,
+// program_firmware_panel_test.cpp): a macro saved to a file from the macro
+// editor and loaded back, a profile saved and loaded back onto the mouse, the
+// demo's update package downloaded from its link and, once the user agreed
+// to the program's end, installed; a keypad key
+// given to a button reaching the mouse; and the mouse reset to its factory
+// settings.
 #include "macro_profile_file.h"
 #include "program_fixture.h"
 
@@ -43,43 +44,6 @@ protected:
     }
 };
 
-TEST_F(ProgramPanelsTest, FirmwarePanelUpdatesTheMouseWithTheDemoImage)
-{
-    ASSERT_TRUE(usePrivateAppFolder());
-    ASSERT_TRUE(QDir().mkpath(appFolder() + "/update"));
-    const QString image = appFolder() + "/update/demo-firmware.bin";
-    ASSERT_TRUE(QFile::copy(RAVELIN_BINARY_DIR "/demo/demo-firmware.bin", image)) << "no demo image: build demo_files";
-    const QByteArray imageBytes = fileBytes(image);
-
-    DevToolsClient page;
-    ASSERT_TRUE(startWithMouse(page));
-    act(page, "document.getElementById('panel-firmware').click();");
-    ASSERT_EQ(waitInPage(page, "document.querySelectorAll('#firmware-device option').length === 1 && "
-                               "document.getElementById('firmware-device').value + ' ' + "
-                               "document.getElementById('firmware-file').value",
-                         "document.getElementById('panel').textContent"),
-              "QWT-GMC-V1.1.0 demo-firmware.bin");
-    act(page, "document.getElementById('firmware-start').click();");
-    EXPECT_EQ(page.evaluate("document.getElementById('firmware-start').disabled", QDeadlineTimer(5000)).toBool(), true)
-        << "a second update could be started";
-
-    // The update pauses as a device needs it: some 33 s.
-    const QString state = "document.getElementById('firmware-state')";
-    EXPECT_EQ(waitInPage(page, state + ".dataset.phase !== 'running' && " + state + ".dataset.phase + ' ' + "
-                                   + state + ".textContent + ' ' + document.querySelector('.firmware-panel progress').value",
-                         state + ".dataset.phase + ' ' + " + state + ".textContent", 120000),
-              "done The firmware was updated. 100");
-
-    QByteArray written;
-    for (const QString& line : journal().split('\n', Qt::SkipEmptyParts)) {
-        const QJsonObject call = QJsonDocument::fromJson(line.toUtf8()).object();
-        if (call.value("entry") == "dcWriteRom")
-            written += QByteArray::fromHex(call.value("data").toString().toLatin1());
-    }
-    EXPECT_EQ(written, firmware_image::deviceData(imageBytes)) << "the mouse got another image than the demo's";
-    EXPECT_FALSE(QFile::exists(image)) << "the image stays in the update folder";
-}
-
 TEST_F(ProgramPanelsTest, MacroEditorSavesAMacroFileAndLoadsItBackIntoTheLibrary)
 {
     const QString files = dir_.filePath("files");
@@ -104,6 +68,64 @@ TEST_F(ProgramPanelsTest, MacroEditorSavesAMacroFileAndLoadsItBackIntoTheLibrary
                             "Array.from(document.querySelectorAll('#macro-events li')).map(e => e.title).join('; ')",
                             QDeadlineTimer(5000)).toString(),
               "1. Copy · 2 events | Press C; Release C");
+}
+
+// A macro that a button plays is edited in the library: the button still
+// names it, says that it changed since it was sent and sends it again; a
+// rename shows on the button at once.
+TEST_F(ProgramPanelsTest, AnEditedMacroKeepsItsNameOnItsButtonAndIsSentAgain)
+{
+    DevToolsClient page;
+    ASSERT_TRUE(startWithMouse(page));
+    act(page, R"(
+        document.getElementById('tab-macros').click();
+        ['H', 'I'].forEach(function (key) {
+            document.getElementById('macro-add-key').value = key;
+            document.getElementById('macro-add').click();
+        });
+        document.getElementById('macro-name').value = 'Say hello';
+        document.getElementById('macro-save').click();
+        document.getElementById('tab-buttons').click();
+        document.getElementById('pick-Button3').click();
+        document.getElementById('assign-kind-macro').click();
+        document.getElementById('assign-macro').value = '1';
+        document.getElementById('assign-apply').click();)");
+    expectConfirmed(page, "assign-state");
+    const QString button = "document.querySelector('#pick-Button3 .pick-assignment').textContent + ' | ' + "
+                           "!!document.querySelector('#pick-Button3 .pick-stale') + ' | ' + "
+                           "document.getElementById('assign-stale').hidden";
+    EXPECT_EQ(page.evaluate(button, QDeadlineTimer(5000)).toString(), "Macro “Say hello” | false | true");
+
+    act(page, R"(
+        document.getElementById('tab-macros').click();
+        document.getElementById('macro-slot-1').click();
+        document.querySelector('[aria-label="Remove event 4"]').click();
+        document.getElementById('macro-save').click();)");
+    EXPECT_EQ(page.evaluate("document.getElementById('macro-state').textContent", QDeadlineTimer(5000)).toString(),
+              "Saved in slot 1. A button plays the macro as it was before: Buttons offers to send it again.");
+    act(page, "document.getElementById('tab-buttons').click();");
+    EXPECT_EQ(page.evaluate(button + " + ' | ' + document.getElementById('assign-stale').textContent",
+                            QDeadlineTimer(5000)).toString(),
+              "Macro “Say hello” | true | false | Button 4 plays a macro changed since it was sent: the device plays "
+              "the old events until it gets the new ones.Send it as it is now");
+
+    act(page, "document.getElementById('assign-resend-all').click();");
+    expectConfirmed(page, "assign-state");
+    EXPECT_EQ(page.evaluate(button, QDeadlineTimer(5000)).toString(), "Macro “Say hello” | false | true");
+    const QStringList writes = propertyWrites(kMousePath, 14);
+    ASSERT_EQ(writes.size(), 2);
+    // Four events, then three: the macro's item count in the key record.
+    EXPECT_EQ(writes[0].mid(22, 8), "04b50c00");
+    EXPECT_EQ(writes[1].mid(22, 8), "04b50900");
+
+    // A rename is the same macro: the button shows the new name at once.
+    act(page, R"(
+        document.getElementById('tab-macros').click();
+        document.getElementById('macro-slot-1').click();
+        document.getElementById('macro-name').value = 'Greet';
+        document.getElementById('macro-save').click();
+        document.getElementById('tab-buttons').click();)");
+    EXPECT_EQ(page.evaluate(button, QDeadlineTimer(5000)).toString(), "Macro “Greet” | false | true");
 }
 
 TEST_F(ProgramPanelsTest, AProfileBroughtBackSendsWhatChangedSinceAndACancelledDialogLeavesNoWait)
@@ -171,7 +193,15 @@ TEST_F(ProgramPanelsTest, DemoPackageDownloadedFromItsLinkIsInstalled)
     EXPECT_EQ(fileBytes(appFolder() + "/update/Ravelin_Setup_demo.pkg"),
               fileBytes(RAVELIN_BINARY_DIR "/demo/Ravelin_Setup_demo.pkg"));
 
+    // Installing ends the program: the page says so, and what happens, first.
     act(page, item + ".querySelector('.primary').click();");
+    EXPECT_EQ(waitInPage(page, item + ".querySelector('.update-confirm span').textContent",
+                         item + ".textContent"),
+              "Install the update? Ravelin closes for it: the package is unpacked into the update folder, the updater "
+              "is started, and Ravelin ends. The updater is not part of this build: unless one was put beside "
+              "Ravelin, the unpacked files just stay in the update folder.");
+    EXPECT_FALSE(first_.waitForFinished(0)) << "the program ended before the user agreed";
+    act(page, item + ".querySelector('.update-confirm .danger').click();");
     ASSERT_TRUE(first_.waitForFinished(30000)) << "the program did not end";
     EXPECT_EQ(first_.exitCode(), 0);
     EXPECT_EQ(fileBytes(appFolder() + "/update/readme.txt"),

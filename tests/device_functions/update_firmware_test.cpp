@@ -167,6 +167,28 @@ TEST_F(UpdateFirmwareTest, ImagesAreCheckedBeforeTheDeviceIsTouched)
     }
 }
 
+// The images the page is offered are those an update would take; listing
+// them deletes nothing.
+TEST_F(UpdateFirmwareTest, TheImagesListedAreThoseOfTheFolderThatAnUpdateTakes)
+{
+    const QByteArray good = firmware_image::build(firmware_image::patternData(100));
+    const QDir top(folder.path());
+    ASSERT_TRUE(top.mkpath("outside") && top.mkpath("update/sub"));
+    QFile out(top.filePath("outside/fw.bin"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(good) == good.size());
+    out.close();
+    ASSERT_TRUE(QFile::link(out.fileName(), top.filePath("update/link.bin")));
+    put("b.bin", good);
+    put("a short.bin", good.left(firmware_image::kCheckOffset + 4));
+    put("magic.bin", withWord(good, 0, 4119));
+    put("empty.bin", withLength(good, 0));
+    put("big.pkg", good + QByteArray(100, 'x'));
+    put("sub/fw.bin", good);
+    EXPECT_EQ(update_firmware::imagesIn(updatePath()), (QStringList{"a short.bin", "b.bin"}));
+    EXPECT_EQ(QDir(updatePath()).entryList(QDir::Files | QDir::System).size(), 6) << "a file was deleted";
+    EXPECT_EQ(update_firmware::imagesIn(top.filePath("missing")), QStringList{});
+}
+
 TEST_F(UpdateFirmwareTest, OnlyImagesInTheUpdateFolderAreTakenAndDeleted)
 {
     const QByteArray good = firmware_image::build(firmware_image::patternData(100));

@@ -42,6 +42,21 @@ describe('VDR keyboard', () => {
     });
 });
 
+describe('VDR keyboard lighting shown', () => {
+    test('the mode it was switched to last, by a mode of its own or by key colours', () => {
+        const doc = open('V647s');
+        const shown = () => doc.shownLightMode({colourTable: 100});
+        assert.deepEqual(shown(), {index: 0, name: 'Default', colourTable: false});
+        doc.setLightMode(2);
+        assert.deepEqual(shown(), {index: 2, name: 'RGB', colourTable: false});
+        doc.setKeyColours([0], '#00FF80', {modeNumber: 100});
+        assert.deepEqual(shown(), {index: 1, name: 'LightUp', colourTable: true});
+        assert.equal(doc.shownLightMode(), null, 'without a colour table the number names no mode');
+        doc.setLightMode(2);
+        assert.equal(shown().name, 'RGB');
+    });
+});
+
 describe('PZO mouse', () => {
     test('a button set in the profile chosen, which is sent but not marked', () => {
         const doc = open('PZ386K');

@@ -6,11 +6,13 @@ import {DocumentError, macroMemoryList} from './document.js';
 import {DialogCommand, failureText} from './file_dialogs.js';
 import {MacroLibrary} from './macros.js';
 import {PANELS} from './panels/index.js';
+import {programInfo} from './program.js';
 import {ProfileError, profileText, readProfile} from './profiles.js';
 import {sectionsFor} from './sections/index.js';
 import {Sessions} from './sessions.js';
 import {createTransport} from './transport.js';
 import {dialogStatus, h, notices as noticeArea, tabs} from './ui.js';
+import {closeWords, titleStrip} from './window_strip.js';
 
 const KINDS = {mouse: 'Mouse', keyboard: 'Keyboard'};
 
@@ -136,8 +138,14 @@ function facts(device) {
 
 function panelContext(device, session, table, codes, refresh) {
     const profileCount = Math.max(1, parseInt(device.record.ProfileCount, 10) || 1);
+    const sent = new Set();  // fn(kind) after each request apply() sent
     return {
         device, keyTable: table, keyCodes: codes, macros, tracker, notices, transport,
+        // A section that shows what another one sends follows it here.
+        onSent(fn) {
+            sent.add(fn);
+            return () => sent.delete(fn);
+        },
         get doc() { return session.doc; },
         get pristine() { return session.pristine; },
         // For a device that keeps its buttons per profile: how many it has,
@@ -185,6 +193,8 @@ function panelContext(device, session, table, codes, refresh) {
             sessions.save(device.key);
             const change = tracker.send({label, deviceKey: device.key, text, ...confirmation(device, kind, text)});
             view.show(change);
+            for (const fn of [...sent])
+                fn(kind);
             return change;
         },
     };
@@ -418,6 +428,15 @@ for (const p of PANELS) {
         onclick: () => p.open({transport, notices, tracker, devices: () => devices, show: showPanel})}, p.title));
 }
 document.getElementById('refresh').addEventListener('click', () => refresh());
+// The window has no frame: the header is its title strip. Until the program
+// has said whether there is a tray, closing asks first.
+const unsure = closeWords(false);
+const strip = titleStrip(document.querySelector('header.top'), transport, {close: () => transport.notify('CloseX'),
+    closeTitle: unsure.title, ask: unsure.ask, confirmInto: document.body});
+programInfo(transport).then((info) => {
+    const words = closeWords(info.tray);
+    strip.setClose(words.title, words.ask);
+});
 sessions.onOutsideChange((key) => {
     if (key === null)
         sessions.loadMacros(macros);

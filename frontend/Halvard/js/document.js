@@ -169,7 +169,9 @@ function macroPlay(f) {
     const [first, second, third] = play.split('|').map((n) => parseInt(n, 10));
     if (f.has('index'))
         return {macroNumber: parseInt(f.get('index'), 10), repeat: first || 1};
-    return {repeat: third || 1, delay: second || 0};
+    // The library slot it was given from, where the page noted it.
+    const slot = isNumberText(f.get('slot')) ? {slot: Number(f.get('slot'))} : {};
+    return {repeat: third || 1, delay: second || 0, ...slot};
 }
 
 export class ConfigDocument {
@@ -399,7 +401,9 @@ export class ConfigDocument {
     // Gives a button a function. assignment is one of
     //   {kind: 'function', task}                      a function of the key table
     //   {kind: 'keys', modifiers: [...], key}         a key, with modifiers a combination
-    //   {kind: 'macro', macro, repeat, delay}         a macro played repeat times
+    //   {kind: 'macro', macro, repeat, delay, slot?}  a macro played repeat times
+    //                                                 (slot: the library's, noted
+    //                                                 beside it for the page)
     //   {kind: 'same', type, task}                    a function as a template writes it
     // keyTable is the device family's key-function table. form says how the
     // device's engine takes a function: 'record' (key records of the property
@@ -433,6 +437,10 @@ export class ConfigDocument {
             const delay = integerIn(assignment.delay, 0, MACRO_MAX_DELAY_MS, 'the pause between repeats');
             type = 'Macro';
             task = `${macroEventText(assignment.macro, keyTable)}:${MACRO_PLAY_TYPE}|${delay}|${repeat}`;
+            // The device plays the events it was sent; the slot lets the page
+            // tell which macro of the library that was once it is edited.
+            if (assignment.slot !== undefined && assignment.slot !== null)
+                extra = [['slot', String(integerIn(assignment.slot, 1, 1000, 'the macro slot'))]];
             play.playtype = MACRO_PLAY_TYPE;
             play.playcount = String(repeat);
             play.playdelay = String(delay);
@@ -667,6 +675,21 @@ export class ConfigDocument {
     lightModeShown() {
         const light = this.root.child('light');
         return light && isNumberText(light.get('value')) ? Number(light.get('value')) : null;
+    }
+
+    // {index, name, colourTable} of the template's mode the keyboard shows:
+    // the one it was last switched to, or, when key colours were sent last
+    // (the zone then holds colourTable, the number they were sent as), the
+    // mode of single keys' colours; null when the zone holds neither.
+    shownLightMode({colourTable = null} = {}) {
+        const shown = this.lightModeShown();
+        const mode = this.lightModes().find((m) => m.index === shown);
+        if (mode)
+            return {...mode, colourTable: false};
+        const perKey = this.perKeyMode(this.root);
+        if (shown !== null && shown === colourTable && perKey && isNumberText(perKey.get('index')))
+            return {index: Number(perKey.get('index')), name: perKey.get('name'), colourTable: true};
+        return null;
     }
 
     // Switches the main zone to the mode of that number: the request marks

@@ -7,6 +7,8 @@
 // form (macroFileText), its name also the name the program proposes for the
 // file; toJSON() is the library as the page keeps it. The document module
 // turns a macro into the template's macro form.
+import {macroEventText} from './document.js';
+
 export const SLOT_COUNT = 30;
 const TYPES = new Set(['keyDown', 'keyUp', 'mouseDown', 'mouseUp', 'delay']);
 
@@ -131,4 +133,34 @@ export class MacroLibrary {
         this.slots = slots;
         this.changed();
     }
+}
+
+// The library's macro that a button's macro assignment ({type, task, slot?,
+// macroNumber?} as the document gives it) plays: {slot, macro, changed}, or
+// null when the library holds it no more. A key of a macro memory plays the
+// memory's macro by its number. Any other assignment is found by the slot it
+// was given from, else (given before the page noted slots, or brought by a
+// profile) by its events; changed: the slot's macro is no longer the one the
+// device was sent, which it plays until it is sent again.
+export function playedMacro(assignment, library, keyTable) {
+    if (!assignment || String(assignment.type).toUpperCase() !== 'MACRO')
+        return null;
+    const entries = library.list();
+    if (assignment.macroNumber !== undefined) {
+        const entry = entries.find(({slot}) => slot === assignment.macroNumber + 1);
+        return entry ? {...entry, changed: false} : null;
+    }
+    const sent = String(assignment.task).split(':')[0];
+    const events = (macro) => {
+        try {
+            return macroEventText(macro, keyTable);
+        } catch (e) {
+            return null;
+        }
+    };
+    const given = assignment.slot === undefined ? null : entries.find(({slot}) => slot === assignment.slot) || null;
+    const same = given && events(given.macro) === sent ? given : entries.find(({macro}) => events(macro) === sent);
+    if (same)
+        return {...same, changed: false};
+    return given ? {...given, changed: true} : null;
 }

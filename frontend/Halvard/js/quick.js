@@ -1,13 +1,16 @@
 // The quick settings window: the DPI levels of the attached mice at one
-// click, and by hot key: F1 to F4 choose level 1 to 4 of the mouse the hot
-// keys act on. It works on the same kept settings as the main window.
+// click, and by hot key where the program's hot-key filter runs: F1 to F4
+// choose level 1 to 4 of the mouse the hot keys act on. It works on the same
+// kept settings as the main window.
 import {ChangeTracker} from './changes.js';
 import {DeviceSource, confirmation, sameKey} from './devices.js';
 import {DocumentError} from './document.js';
+import {programInfo} from './program.js';
 import dpiSection from './sections/performance.js';
 import {Sessions} from './sessions.js';
 import {createTransport} from './transport.js';
 import {changeState, h, notices as noticeArea} from './ui.js';
+import {titleStrip} from './window_strip.js';
 
 const HOT_KEYS = ['F1', 'F2', 'F3', 'F4'];
 
@@ -21,6 +24,9 @@ const statusLine = document.getElementById('status');
 
 let mice = [];       // [{device, session, state, buttons}]
 let hotKeyTarget = null;
+// Whether F1 to F4 reach this page: the program says its filter runs, or a
+// hot key came in. Until then the page offers no hot keys.
+let hotKeys = false;
 
 function chooseLevel(mouse, level) {
     const {device, session, state} = mouse;
@@ -55,7 +61,7 @@ function render() {
         area.append(h('p', {class: 'hint'}, 'No mouse with DPI levels is attached.'));
         return;
     }
-    if (mice.length > 1) {
+    if (hotKeys && mice.length > 1) {
         const select = h('select', {id: 'hot-key-target'}, mice.map((m) => h('option', {value: m.device.key}, m.device.name)));
         select.value = hotKeyTarget;
         select.addEventListener('change', () => { hotKeyTarget = select.value; });
@@ -65,12 +71,15 @@ function render() {
         const dpi = mouse.session.doc.dpi();
         mouse.buttons = dpi.levels.map(({level}) => h('button', {type: 'button', id: `quick-${mouse.device.key}-${level}`,
             onclick: () => chooseLevel(mouse, level)}, h('span', {}, `Level ${level + 1}`), h('span', {class: 'cpi'}),
-        level < HOT_KEYS.length ? h('kbd', {}, HOT_KEYS[level]) : null));
+        hotKeys && level < HOT_KEYS.length ? h('kbd', {}, HOT_KEYS[level]) : null));
         area.append(h('section', {class: 'quick-device'}, h('h2', {}, mouse.device.name),
             h('div', {class: 'quick-levels', role: 'group', 'aria-label': `DPI levels of the ${mouse.device.name}`},
                 mouse.buttons), mouse.state.element));
         showLevels(mouse);
     }
+    if (!hotKeys)
+        area.append(h('p', {class: 'hint', id: 'quick-no-hot-keys'}, 'Choose a level with a click. The hot keys F1 to F4 '
+            + 'need the program’s hot-key filter, which does not run here.'));
 }
 
 async function refresh() {
@@ -94,11 +103,15 @@ async function refresh() {
     }
     if (!mice.some((m) => sameKey(m.device.key, hotKeyTarget)))
         hotKeyTarget = mice.length ? mice[0].device.key : null;
-    statusLine.textContent = 'F1–F4: DPI level';
+    statusLine.textContent = hotKeys ? 'F1–F4: DPI level' : `${mice.length} ${mice.length === 1 ? 'mouse' : 'mice'}`;
     render();
 }
 
 transport.on('HotKeyMsg', (args) => {
+    if (!hotKeys) {
+        hotKeys = true;
+        render();
+    }
     const key = String(args[0]);
     const level = HOT_KEYS.indexOf(key);
     const mouse = mice.find((m) => sameKey(m.device.key, hotKeyTarget));
@@ -118,28 +131,18 @@ sessions.onOutsideChange((key) => {
     }
 });
 
-document.getElementById('close').addEventListener('click', () => transport.notify('CloseView'));
-// The window has no frame: its header moves it.
-const drag = document.getElementById('drag');
-drag.addEventListener('mousedown', (e) => {
-    if (e.target.closest('button'))
-        return;
-    let x = e.screenX;
-    let y = e.screenY;
-    const move = (m) => {
-        transport.moveWindow(m.screenX - x, m.screenY - y);
-        x = m.screenX;
-        y = m.screenY;
-    };
-    const up = () => {
-        document.removeEventListener('mousemove', move);
-        document.removeEventListener('mouseup', up);
-    };
-    document.addEventListener('mousemove', move);
-    document.addEventListener('mouseup', up);
-});
+// The window has no frame: its header is its title strip.
+titleStrip(document.getElementById('drag'), transport, {close: () => transport.notify('CloseView'),
+    closeTitle: 'Close quick settings'});
 
-if (transport.available())
+if (transport.available()) {
+    programInfo(transport).then((info) => {
+        if (info.hotKeys && !hotKeys) {
+            hotKeys = true;
+            render();
+        }
+    });
     refresh();
-else
+} else {
     statusLine.textContent = 'Not connected to the program';
+}

@@ -77,6 +77,13 @@ export function createTransport(api = globalThis, timers = globalThis) {
                 api.ClientRequest({request: `MoveWindow:${Math.round(dx)},${Math.round(dy)},0,0`});
         },
 
+        // Minimises the window the page is shown in. The program knows the
+        // request by its exact text, which gets no answer.
+        minimiseWindow() {
+            if (available())
+                api.ClientRequest({request: '{"FuncName":"MinisizeWindow"}'});
+        },
+
         // Calls fn(args) for each event of that name; returns the function
         // that stops it.
         on(name, fn) {

@@ -83,15 +83,38 @@ function downloadItem(app, d, i) {
             : now.total ? `${size(now.received)} of ${size(now.total)}` : size(now.received)});
         if (actions || !isPackage(now))
             return;
+        // Both end the program: the user is told so, and what happens, before.
+        const ask = (button, question, go, start) => {
+            if (element.querySelector('.update-confirm'))
+                return;
+            const confirm = h('div', {class: 'confirm update-confirm', id: `download-${i}-confirm`},
+                h('span', {id: `download-${i}-question`}, question),
+                h('button', {type: 'button', class: 'danger', id: `download-${i}-confirm-go`, onclick: () => {
+                    confirm.remove();
+                    start();
+                }}, go),
+                h('button', {type: 'button', id: `download-${i}-confirm-cancel`, onclick: () => {
+                    confirm.remove();
+                    button.focus();
+                }}, 'Cancel'));
+            element.append(confirm);
+            confirm.querySelector('button').focus();
+        };
+        const install = h('button', {type: 'button', class: 'primary', id: `download-${i}-install`, onclick: () => ask(
+            install, 'Install the update? Ravelin closes for it: the package is unpacked into the update folder, '
+                + 'the updater is started, and Ravelin ends. The updater is not part of this build: unless one was '
+                + 'put beside Ravelin, the unpacked files just stay in the update folder.',
+            'Install and close Ravelin', () => run('ExecuteUpdateClient',
+                'Unpacking the package; Ravelin ends and the updater starts…',
+                'The package could not be unpacked: Ravelin keeps running.'))}, 'Install update');
+        const folder = h('button', {type: 'button', id: `download-${i}-folder`, onclick: () => ask(
+            folder, 'Open the update folder? Ravelin closes for it: the package is unpacked into the update folder, '
+                + 'the folder opens in the file manager, and Ravelin ends.',
+            'Unpack, open and close Ravelin', () => run('OpenUpdateDirectory',
+                'Unpacking the package and opening the update folder; Ravelin ends…', ''))}, 'Open update folder');
         actions = [h('p', {class: 'warning'}, 'Installing the update and opening the update folder both end Ravelin '
             + '(the package is unpacked into the update folder first): finish what you are doing before.'),
-        h('div', {class: 'actions'},
-            h('button', {type: 'button', class: 'primary', id: `download-${i}-install`, onclick: () => run(
-                'ExecuteUpdateClient', 'Unpacking the package; Ravelin ends and the updater starts…',
-                'The package could not be unpacked: Ravelin keeps running.')}, 'Install update'),
-            h('button', {type: 'button', id: `download-${i}-folder`, onclick: () => run('OpenUpdateDirectory',
-                'Unpacking the package and opening the update folder; Ravelin ends…', '')}, 'Open update folder'),
-            state)];
+        h('div', {class: 'actions'}, install, folder, state)];
         element.append(...actions);
     };
     show(d);

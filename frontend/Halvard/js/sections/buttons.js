@@ -4,10 +4,11 @@
 // keeps its buttons per profile, the profile comes first; on a keyboard whose
 // keys play macros of its own memory, giving a key a macro writes the
 // library into that memory first.
-import {DocumentError, MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, macroEventText, matrixKeys,
+import {DocumentError, MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, matrixKeys,
     readCombination} from '../document.js';
 import {GROUPS, assignmentLabel, functionLabel, keyCap, keyLabel, modifierLabel} from '../labels.js';
 import {keyboardDrawing, keyboardLayout} from '../key_layout.js';
+import {playedMacro} from '../macros.js';
 import {changeState, h} from '../ui.js';
 
 const KINDS = [['function', 'Function'], ['keys', 'Key or combination'], ['macro', 'Macro'], ['off', 'Off']];
@@ -29,23 +30,18 @@ export default {
         const changes = new Map();  // button -> its latest change
         let selected = ctx.doc.buttons()[0].name;
 
-        // The slot of the library whose macro an assignment plays: by its
-        // number in a macro memory, else by its events.
-        const macroSlot = (assignment) => {
-            if (assignment.macroNumber !== undefined)
-                return ctx.macros.list().find(({slot}) => slot === assignment.macroNumber + 1) || null;
-            const events = assignment.task.split(':')[0];
-            return ctx.macros.list().find(({macro}) => {
-                try {
-                    return macroEventText(macro, ctx.keyTable) === events;
-                } catch (e) {
-                    return false;
-                }
-            }) || null;
-        };
+        // The library's macro an assignment plays, from the one library every
+        // view reads: a rename or an edit shows here at once.
+        const played = (assignment) => playedMacro(assignment, ctx.macros, ctx.keyTable);
         const macroName = (assignment) => {
-            const found = macroSlot(assignment);
+            const found = played(assignment);
             return found ? found.macro.name : '';
+        };
+        // Buttons whose macro was edited since it was sent: the device still
+        // plays the old one.
+        const changedMacro = (name) => {
+            const found = played(current(name).assignment);
+            return found && found.changed ? found : null;
         };
         const current = (name) => ctx.doc.buttons().find((b) => b.name === name);
         const buttonTitle = (name) => {
@@ -100,8 +96,12 @@ export default {
                 item.replaceChildren(h('span', {class: 'pick-name'}, buttonTitle(name),
                     h('span', {class: 'muted'}, ` · ${factoryLabel(name)}`)), h('span', {class: 'pick-assignment'}, assignment));
             }
-            item.title = `${buttonTitle(name)}: ${assignment}`;
+            const stale = changedMacro(name);
+            if (stale && !keyboard)
+                item.append(h('span', {class: 'pick-stale'}, 'changed since it was sent'));
+            item.title = `${buttonTitle(name)}: ${assignment}${stale ? ' (changed since it was sent)' : ''}`;
             item.classList.toggle('changed', assignment !== factoryLabel(name));
+            item.classList.toggle('stale', Boolean(stale));
             item.setAttribute('aria-pressed', name === selected ? 'true' : 'false');
             item.tabIndex = name === selected ? 0 : -1;
         };
@@ -218,8 +218,7 @@ export default {
             Object.values(panes),
             h('div', {class: 'actions'}, apply, restore, state.element, askFirst));
 
-        const send = (label, build) => {
-            const name = selected;
+        const send = (label, build, name = selected) => {
             const change = ctx.apply(state, `${buttonTitle(name)}: ${label}`, build);
             if (change) {
                 changes.set(name, change);
@@ -227,6 +226,27 @@ export default {
             }
             showPicker(name);
             showNow();
+            showStale();
+        };
+        // Sends a button the macro it plays as the library has it now, played
+        // as before.
+        const resend = (name) => {
+            const found = changedMacro(name);
+            if (!found)
+                return;
+            const a = current(name).assignment;
+            send(`macro “${found.macro.name}” as it is now`, () => ctx.doc.assign(name, {kind: 'macro', macro: found.macro,
+                slot: found.slot, repeat: a.repeat, delay: a.delay || 0}, ctx.keyTable, {form}), name);
+        };
+        const staleBar = h('div', {class: 'actions assign-stale', id: 'assign-stale', role: 'status', hidden: true});
+        const showStale = () => {
+            const names = ctx.doc.buttons().map((b) => b.name).filter((n) => changedMacro(n));
+            staleBar.hidden = !names.length;
+            staleBar.replaceChildren(h('span', {}, `${names.length === 1 ? `${buttonTitle(names[0])} plays a macro`
+                : `${names.length} buttons play macros`} changed since ${names.length === 1 ? 'it was' : 'they were'} sent: `
+                + 'the device plays the old events until it gets the new ones.'),
+            h('button', {type: 'button', id: 'assign-resend-all', onclick: () => names.forEach(resend)},
+                names.length === 1 ? 'Send it as it is now' : 'Send them as they are now'));
         };
         const assignNow = () => {
             const kind = kindRadios.find((r) => r.radio.checked).kind;
@@ -292,6 +312,11 @@ export default {
 
         const showNow = () => {
             now.textContent = `Now: ${assignmentLabel(current(selected).assignment, macroName, ctx.keyTable)}; factory: ${factoryLabel(selected)}`;
+            if (changedMacro(selected)) {
+                const name = selected;
+                now.append(h('span', {class: 'pick-stale'}, ' The macro changed since it was sent. '),
+                    h('button', {type: 'button', id: 'assign-resend', onclick: () => resend(name)}, 'Send it as it is now'));
+            }
         };
         // The editor starts from what the button has.
         function select(name) {
@@ -313,7 +338,7 @@ export default {
                 keySelect.value = key;
                 showKind('keys');
             } else if (type === 'MACRO') {
-                const found = macroSlot(a);
+                const found = played(a);
                 if (found)
                     macroSelect.value = String(found.slot);
                 repeat.value = String(a.repeat);
@@ -331,14 +356,17 @@ export default {
         }
 
         element.classList.add(keyboard ? 'keyboard' : 'mouse');
-        element.append(profileBar ? h('div', {class: 'picker-column'}, profileBar, picker) : picker, editor);
+        element.append(h('div', {class: 'picker-column'}, staleBar, profileBar, picker), editor);
         fillMacros();
         const stopMacros = ctx.macros.onChange(() => {
             fillMacros();
             for (const n of pickers.keys())
                 showPicker(n);
+            showNow();
+            showStale();
         });
         select(selected);
-        return {element, refresh: () => select(selected), dispose: stopMacros};
+        showStale();
+        return {element, refresh: () => { select(selected); showStale(); }, dispose: stopMacros};
     },
 };

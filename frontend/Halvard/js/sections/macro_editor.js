@@ -7,7 +7,7 @@
 import {MACRO_MAX_DELAY_MS, MACRO_MAX_EVENTS} from '../document.js';
 import {DialogCommand, failureText} from '../file_dialogs.js';
 import {keyLabel, macroEventLabel} from '../labels.js';
-import {MacroError, macroFileText, readMacroFile} from '../macros.js';
+import {MacroError, macroFileText, playedMacro, readMacroFile} from '../macros.js';
 import {dialogStatus, h} from '../ui.js';
 
 const ADD_KINDS = [
@@ -185,7 +185,13 @@ export default {
                 slot = ctx.macros.save(slot, {name: name.value, events});
                 remove.disabled = false;
                 showLibrary();
-                say(`Saved in slot ${slot}.`, 'done');
+                // The device keeps playing what it was sent.
+                const behind = ctx.doc.buttons().filter((b) => {
+                    const found = playedMacro(b.assignment, ctx.macros, ctx.keyTable);
+                    return found && found.changed && found.slot === slot;
+                }).length;
+                say(`Saved in slot ${slot}.${behind ? ` ${behind === 1 ? 'A button plays' : `${behind} buttons play`} `
+                    + 'the macro as it was before: Buttons offers to send it again.' : ''}`, 'done');
             } catch (e) {
                 if (!(e instanceof MacroError))
                     throw e;
