@@ -191,4 +191,43 @@ TEST_F(HidDevicesTest, BothDevicesAreListedConfiguredAndLitTogether)
     waitForReport("vid_05ac", "0608b80040000000", 8 + 21, "34ab12");
 }
 
+// Two buttons of the wireless mouse given keys one after the other through
+// the page's Buttons section: the second write keeps the first button's key
+// and the factory functions of the rest, as the page goes on showing them.
+TEST_F(HidDevicesTest, TheMouseKeepsEachButtonThePageGaveIt)
+{
+    DevToolsClient page;
+    ASSERT_TRUE(startAndConnect(page));
+    ASSERT_EQ(waitInPage(page, "!!document.querySelector('.device-item[data-key=\"258A002E\"]')",
+                         "document.getElementById('device-list').textContent", 40000),
+              "true");
+    act(page, "document.querySelector('.device-item[data-key=\"258A002E\"]').click();");
+    ASSERT_EQ(waitInPage(page, "document.getElementById('device-name').textContent === 'BX636PN' && "
+                               "!!document.getElementById('tab-buttons')",
+                         "document.getElementById('panel').textContent"),
+              "true");
+    // Button 4 is the template's Button3, Button 5 its Button4.
+    act(page, R"(
+        document.getElementById('tab-buttons').click();
+        document.getElementById('pick-Button3').click();
+        document.getElementById('assign-kind-keys').click();
+        document.getElementById('assign-key').value = 'A';
+        document.getElementById('assign-apply').click();)");
+    waitForReport("vid_258a", "0812005000000000", 8 + 12, "21040000");
+    act(page, R"(
+        document.getElementById('pick-Button4').click();
+        document.getElementById('assign-kind-keys').click();
+        document.getElementById('assign-mod-LCTRL').checked = true;
+        document.getElementById('assign-key').value = 'V';
+        document.getElementById('assign-apply').click();)");
+    const QString matrix = waitForReport("vid_258a", "0812005000000000", 8 + 16, "21011900");
+    EXPECT_EQ(matrix.mid(2 * (8 + 12), 8), "21040000") << "Button 4 lost its key";
+    EXPECT_EQ(matrix.mid(2 * 8, 8), "11010000") << "the left button lost its click";
+    EXPECT_EQ(page.evaluate("['Button3', 'Button4'].map(b => document.querySelector('#pick-' + b + "
+                            "' .pick-assignment').textContent).join(', ')",
+                            QDeadlineTimer(5000))
+                  .toString(),
+              "A, Ctrl + V");
+}
+
 }  // namespace
