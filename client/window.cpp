@@ -156,9 +156,11 @@ QSize Window::availableScreenSize() const
     return on ? on->availableGeometry().size() : QSize(1920, 1080);
 }
 
-void Window::moveActiveWindow(int dx, int dy)
+void Window::moveActiveWindow(int dx, int dy, QWidget* asking)
 {
-    QWidget* target = currentPopup_ ? static_cast<QWidget*>(currentPopup_.data()) : this;
+    // The main page drags the main window by its title strip, also while a
+    // pop-up is open; a pop-up's page moves the pop-up opened last.
+    QWidget* target = currentPopup_ && asking != this ? static_cast<QWidget*>(currentPopup_.data()) : this;
     target->move(target->pos() + QPoint(dx, dy));
 }
 

@@ -45,7 +45,7 @@ public:
     QString brand() const override { return brand_; }
     float dpiStep() const override;
     float screenFactor() const override;
-    void moveActiveWindow(int dx, int dy) override;
+    void moveActiveWindow(int dx, int dy, QWidget* asking = nullptr) override;
 
     bool createDeviceHandler();
     void setupTheme();

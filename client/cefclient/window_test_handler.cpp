@@ -58,7 +58,7 @@ bool Handler::OnQuery(ClientHandler& client, QWebEnginePage* browser, const QStr
         const QVector<int> v = moveWindowArguments(request);
         if (v.size() == 4) {
             if (HostWindow* host = client.hostWindow())
-                host->moveActiveWindow(v[0], v[1]);
+                host->moveActiveWindow(v[0], v[1], browser && browser->view() ? browser->view()->window() : nullptr);
             callback->Success(QString());
         }
         return true;

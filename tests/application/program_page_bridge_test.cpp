@@ -56,9 +56,9 @@ protected:
             }))", QDeadlineTimer(30000), [this] { first_.waitForFinished(50); }).toString() == "ready";
     }
 
-    // The main page asks to move the window by 10 pixels to the right (the
-    // pop-up opened last, else the main window); the window's left edge as
-    // `shown` sees it once it has left x0 (x0 itself after 10 s).
+    // The main page asks to move its window by 10 pixels to the right; the
+    // window's left edge as `shown` sees it once it has left x0 (x0 itself
+    // after 10 s).
     static int leftEdgeAfterOwnMove(DevToolsClient& page, DevToolsClient& shown, int x0)
     {
         const QString moved = page.evaluate(R"(new Promise(function (resolve) {
@@ -178,8 +178,7 @@ TEST_F(ProgramPageBridgeTest, ARemotePageInAPopUpCannotMoveItOrHearEvents)
     // request has long been handled.
     EXPECT_EQ(page.evaluate(lightingEchoScript(), QDeadlineTimer(30000)).toString(),
               QString(kLightingRequest));
-    EXPECT_EQ(leftEdgeAfterOwnMove(page, remote, x0), x0 + 10)
-        << "the pop-up moved by more than the main page's request";
+    EXPECT_EQ(remote.evaluate("screenX", QDeadlineTimer(10000)).toInt(), x0) << "the remote page moved its pop-up";
     EXPECT_EQ(remote.evaluate("document.visibilityState", QDeadlineTimer(10000)).toString(), "visible");
     EXPECT_EQ(remote.evaluate("__seen.join(',')", QDeadlineTimer(10000)).toString(), "")
         << "the remote page was answered or heard an event";

@@ -84,12 +84,20 @@ TEST_F(WindowTest, OpenViewTwiceOpensOneWindowThatCloseViewCloses)
     EXPECT_EQ(window->currentPopup(), popup.data());
     EXPECT_EQ(popups().size(), 1);
 
-    // The page's move requests move the pop-up while it is open.
+    // The page's move requests move the pop-up while it is open, but the
+    // main page's own move the main window.
     const QPoint popupAt = popup->pos();
-    const QPoint mainAt = window->pos();
-    window->moveActiveWindow(10, -20);
-    EXPECT_EQ(popup->pos(), popupAt + QPoint(10, -20));
-    EXPECT_EQ(window->pos(), mainAt);
+    QPoint mainAt = window->pos();
+    for (QWidget* asking : {static_cast<QWidget*>(popup.data()), static_cast<QWidget*>(nullptr)}) {
+        const QPoint before = popup->pos();
+        window->moveActiveWindow(10, -20, asking);
+        EXPECT_EQ(popup->pos(), before + QPoint(10, -20));
+        EXPECT_EQ(window->pos(), mainAt);
+    }
+    window->moveActiveWindow(5, 7, window.data());
+    EXPECT_EQ(window->pos(), mainAt + QPoint(5, 7)) << "the main page's drag moved the pop-up";
+    EXPECT_EQ(popup->pos(), popupAt + QPoint(20, -40));
+    mainAt = window->pos();
 
     // The receiver follows activation.
     activate(window);

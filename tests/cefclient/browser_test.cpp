@@ -62,7 +62,7 @@ public:
     QString brand() const override { return "Test"; }
     float dpiStep() const override { return 1.0f; }
     float screenFactor() const override { return 1.0f; }
-    void moveActiveWindow(int dx, int dy) override { moves.push_back({dx, dy}); }
+    void moveActiveWindow(int dx, int dy, QWidget*) override { moves.push_back({dx, dy}); }
     QVector<QPair<int, int>> moves;
 };
 
