@@ -17,3 +17,11 @@ float dpiStepFor(double logicalDotsPerInch)
 }
 
 float screenFactorFor(int desktopHeight) { return float(desktopHeight) / 1080; }
+
+QSize mainWindowSizeFor(float dpiStep, const QSize& available)
+{
+    QSize size(int(1200 * dpiStep), int(800 * dpiStep));
+    if (available.width() > 0 && available.height() > 0)
+        size = size.boundedTo(available);
+    return size;
+}

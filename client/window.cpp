@@ -50,8 +50,7 @@ Window::Window(QWidget* parent) : QWidget(parent), commands_(*this)
     brand_ = "Halvard";
 
     screenFactor();
-    const float s = dpiStep();
-    resize(int(1200 * s), int(800 * s));
+    resize(mainWindowSizeFor(dpiStep(), availableScreenSize()));
     setWindowOpacity(1.0);
     setMouseTracking(true);
     // The browser's background colour shows until the page paints.

@@ -6,21 +6,25 @@
 
 namespace {
 
-TEST(ScreenScaleTest, WindowSizeFollowsTheDpiStep)
+// The window grows with the DPI step, and never beyond the screen's room.
+TEST(ScreenScaleTest, WindowSizeFollowsTheDpiStepWithinTheScreen)
 {
+    const QSize large(4000, 3000);
     struct Case {
         double dpi;
-        int width, height;
+        QSize available;
+        QSize size;
     } cases[] = {
-        {96, 1200, 800},  {105, 1200, 800},  {106, 1500, 1000}, {120, 1500, 1000}, {134, 1500, 1000},
-        {144, 1800, 1200}, {168, 2100, 1400}, {172, 2100, 1400}, {173, 2400, 1600}, {192, 2400, 1600},
-        {288, 2400, 1600}, {72, 1200, 800},
+        {96, large, {1200, 800}},  {105, large, {1200, 800}},  {106, large, {1500, 1000}}, {120, large, {1500, 1000}},
+        {134, large, {1500, 1000}}, {144, large, {1800, 1200}}, {168, large, {2100, 1400}}, {172, large, {2100, 1400}},
+        {173, large, {2400, 1600}}, {192, large, {2400, 1600}}, {288, large, {2400, 1600}}, {72, large, {1200, 800}},
+        {96, {1280, 690}, {1200, 690}},   // a 1280 x 720 screen with a panel
+        {96, {1024, 768}, {1024, 768}},   // both sides
+        {144, {1920, 1040}, {1800, 1040}},
+        {96, {0, 0}, {1200, 800}},        // no screen known
     };
-    for (const Case& c : cases) {
-        const float s = dpiStepFor(c.dpi);
-        EXPECT_EQ(int(1200 * s), c.width) << c.dpi;
-        EXPECT_EQ(int(800 * s), c.height) << c.dpi;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(mainWindowSizeFor(dpiStepFor(c.dpi), c.available), c.size) << c.dpi << " dpi on " << c.available.width() << "x" << c.available.height();
 }
 
 TEST(ScreenScaleTest, ScreenFactorIsDesktopHeightOver1080)
