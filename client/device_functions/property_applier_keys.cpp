@@ -8,6 +8,8 @@
 #include "device_functions/key_function_encoder.h"
 #include "platform/sleep.h"
 
+#include <cstring>
+
 namespace {
 
 // Keys above this index are no keys or buttons of the device.
@@ -121,10 +123,11 @@ property_applier::after property_applier::dpiSet(pugi::xml_node dpi)
     // The level key is found by comparing names: the page's level text never
     // becomes part of a query.
     static const char* const levelsPath[] = {"configuration", "dpi", "key", nullptr};
-    const QString levelName = QStringLiteral("Dpi") + current;
+    const char* levelNumber = dpi.attribute("current").value();
     pugi::xml_node level;
-    walkPath(document, levelsPath, [&](pugi::xml_node candidate) {
-        if (text(candidate, "name") != levelName)
+    walkChildPath(document, levelsPath, [&](pugi::xml_node candidate) {
+        const char* name = candidate.attribute("name").value();
+        if (std::strncmp(name, "Dpi", 3) != 0 || std::strcmp(name + 3, levelNumber) != 0)
             return false;
         level = candidate;
         return true;

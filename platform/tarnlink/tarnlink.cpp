@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,27 +122,39 @@ SimDevice* findBootLoader(const QString& path)
 void appendHex(std::string& out, const unsigned char* bytes, int count)
 {
     static const char digits[] = "0123456789abcdef";
+    const size_t at = out.size();
+    out.resize(at + 2 * size_t(count));
+    char* hex = &out[at];
     for (int i = 0; i < count; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
+        hex[2 * i] = digits[bytes[i] >> 4];
+        hex[2 * i + 1] = digits[bytes[i] & 15];
     }
 }
 
+// The text as a JSON string; the runs between the characters that need an
+// escape go in whole.
 void appendJsonText(std::string& out, const QString& text)
 {
+    const QByteArray utf8 = text.toUtf8();
     out += '"';
-    for (char c : text.toStdString()) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
+    const char* run = utf8.constData();
+    const char* const end = run + utf8.size();
+    for (const char* c = run; c != end; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out.append(run, size_t(c - run));
+        if (u < 0x20) {
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
             out += escaped;
         } else {
-            out += c;
+            out += '\\';
+            out += *c;
         }
+        run = c + 1;
     }
+    out.append(run, size_t(end - run));
     out += '"';
 }
 
@@ -150,6 +163,9 @@ class Line {
 public:
     explicit Line(const char* entry)
     {
+        // Room for a path, a few numbers and a short data field: most lines
+        // are built without growing.
+        text_.reserve(256);
         text_ = "{\"entry\":\"";
         text_ += entry;
         text_ += '"';
@@ -163,7 +179,9 @@ public:
     Line& number(const char* name, long long value)
     {
         key(name);
-        text_ += std::to_string(value);
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        text_.append(digits, end.ptr);
         return *this;
     }
     Line& data(const unsigned char* bytes, int count)
@@ -183,7 +201,12 @@ public:
         text_ += '"';
         return *this;
     }
-    std::string finish() const { return text_ + "}"; }
+    // The finished line; the Line is spent.
+    std::string take()
+    {
+        text_ += '}';
+        return std::move(text_);
+    }
 
 private:
     void key(const char* name)
@@ -195,17 +218,16 @@ private:
     std::string text_;
 };
 
-void recordLocked(const Line& line)
+void recordLocked(Line& line)
 {
-    const std::string text = line.finish();
-    callLog.push_back(text);
+    callLog.push_back(line.take());
     if (callLog.size() > kCallLogLimit)
         callLog.pop_front();
     const char* journal = std::getenv("RAVELIN_TARNLINK_JOURNAL");
     if (!journal || !*journal)
         return;
     if (std::FILE* file = std::fopen(journal, "a")) {
-        std::fprintf(file, "%s\n", text.c_str());
+        std::fprintf(file, "%s\n", callLog.back().c_str());
         std::fclose(file);
     }
 }
@@ -316,7 +338,7 @@ int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffe
     if (!device)
         return 0;
     if (store)
-        device->stored[index] = Bytes(buffer, buffer + count);
+        device->stored[index].assign(buffer, buffer + count);
     if (scribble)
         std::memset(buffer, 0xEE, rvl::kTarnlinkBufferSize);
     return 1;
