@@ -11,7 +11,10 @@
 
 bool elementHasAction(pugi::xml_node element, const char* action)
 {
-    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    // Most elements have no action at all, which the library's own search
+    // tells fastest; a second action attribute is looked for after the first.
+    pugi::xml_attribute attribute = element.attribute("action");
+    for (; attribute; attribute = attribute.next_attribute()) {
         if (std::strcmp(attribute.name(), "action") == 0 && std::strcmp(attribute.value(), action) == 0)
             return true;
     }

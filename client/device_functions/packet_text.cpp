@@ -76,6 +76,21 @@ QByteArray packetTextToBytes(QStringView packet)
     return bytes;
 }
 
+int packetTextIntoBytes(QStringView packet, unsigned char* out, int capacity)
+{
+    int count = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= packet.size(); ++i) {
+        if (i == packet.size() || packet[i] == QLatin1Char(',')) {
+            if (count < capacity)
+                out[count] = static_cast<unsigned char>(packetItemToByte(packet.mid(start, i - start)));
+            ++count;
+            start = i + 1;
+        }
+    }
+    return count;
+}
+
 QString readBackText(const unsigned char* bytes, int count)
 {
     static const char digits[] = "0123456789abcdef";

@@ -19,5 +19,9 @@ int packetItemToByte(QStringView item);
 QVector<QStringView> packetItems(QStringView packet);
 // Every item's byte, in order.
 QByteArray packetTextToBytes(QStringView packet);
+// The bytes of the first capacity items into out, in one pass without a list
+// of items; the result is the number of all items, as packetItems counts
+// them.
+int packetTextIntoBytes(QStringView packet, unsigned char* out, int capacity);
 // "0x" and two lower-case hex digits per byte, joined by ","; "" for none.
 QString readBackText(const unsigned char* bytes, int count);

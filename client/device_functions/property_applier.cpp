@@ -66,17 +66,6 @@ bool sameText(const char* a, const char* b)
     return *a == *b;
 }
 
-// Whether any "action" attribute of an element is action, as a path's
-// [@action='...'] test has it.
-bool hasAction(pugi::xml_node element, const char* action)
-{
-    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        if (sameText(attribute.name(), "action") && sameText(attribute.value(), action))
-            return true;
-    }
-    return false;
-}
-
 // The elements of a scope that carry an action; every step asks for one, so
 // an element without one is left out. Most keys of a template have none:
 // the library's own search for the attribute is the cheapest test.
@@ -191,7 +180,7 @@ pugi::xml_node property_applier::firstOnPath(ChildPath path, const char* action)
 {
     pugi::xml_node found;
     walkChildPath(document, path, [&](pugi::xml_node element) {
-        if (action && !hasAction(element, action))
+        if (action && !elementHasAction(element, action))
             return false;
         found = element;
         return true;

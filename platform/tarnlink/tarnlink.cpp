@@ -65,9 +65,20 @@ std::mutex stateMutex;
 bool loaded = false;
 std::vector<SimDevice> devices;
 std::vector<FailRule> failRules;
-std::deque<std::string> callLog;
-// The log serves tests; a long run keeps only the newest lines.
+// The log serves tests; a long run keeps only the newest lines. Once full,
+// it is a ring whose oldest line takes the newest in place, so that a call
+// frees no line written long before.
+std::vector<std::string> callLog;
+size_t callLogOldest = 0;  // where the ring begins once it is full
 constexpr size_t kCallLogLimit = 10000;
+
+void clearCallLogLocked()
+{
+    callLog.clear();
+    callLogOldest = 0;
+}
+
+const std::string& callLogLineLocked(size_t i) { return callLog[(callLogOldest + i) % callLog.size()]; }
 bool scribble = false;
 
 std::atomic<int> activeCalls{0};
@@ -102,11 +113,12 @@ QString fromPath(const char16_t* path)
     return QString::fromUtf16(path);
 }
 
-SimDevice* findDevice(const QString& path)
+SimDevice* findDevice(QStringView path)
 {
     for (SimDevice& device : devices)
         if (!device.inBootLoader && !path.isEmpty() &&
-            (device.description.path == path || device.description.path.compare(path, Qt::CaseInsensitive) == 0))
+            (QStringView(device.description.path) == path ||
+             device.description.path.compare(path, Qt::CaseInsensitive) == 0))
             return &device;
     return nullptr;
 }
@@ -133,7 +145,7 @@ void appendHex(std::string& out, const unsigned char* bytes, int count)
 
 // The text as a JSON string; the runs between the characters that need an
 // escape go in whole.
-void appendJsonText(std::string& out, const QString& text)
+void appendJsonText(std::string& out, QStringView text)
 {
     const QByteArray utf8 = text.toUtf8();
     out += '"';
@@ -170,7 +182,7 @@ public:
         text_ += entry;
         text_ += '"';
     }
-    Line& text(const char* name, const QString& value)
+    Line& text(const char* name, QStringView value)
     {
         key(name);
         appendJsonText(text_, value);
@@ -220,15 +232,19 @@ private:
 
 void recordLocked(Line& line)
 {
-    callLog.push_back(line.take());
-    if (callLog.size() > kCallLogLimit)
-        callLog.pop_front();
+    std::string text = line.take();
     const char* journal = std::getenv("RAVELIN_TARNLINK_JOURNAL");
-    if (!journal || !*journal)
-        return;
-    if (std::FILE* file = std::fopen(journal, "a")) {
-        std::fprintf(file, "%s\n", callLog.back().c_str());
-        std::fclose(file);
+    if (journal && *journal) {
+        if (std::FILE* file = std::fopen(journal, "a")) {
+            std::fprintf(file, "%s\n", text.c_str());
+            std::fclose(file);
+        }
+    }
+    if (callLog.size() < kCallLogLimit) {
+        callLog.push_back(std::move(text));
+    } else {
+        callLog[callLogOldest].assign(text);
+        callLogOldest = (callLogOldest + 1) % kCallLogLimit;
     }
 }
 
@@ -323,7 +339,8 @@ int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffe
                 BlockRole role = BlockRole::none)
 {
     Call call;
-    const QString path = fromPath(rawPath);
+    // A view of the caller's path: a write makes no copy of it.
+    const QStringView path = rawPath ? QStringView(rawPath) : QStringView();
     const int count = clampedLength(length);
     Line line(entry);
     line.text("path", path).number("index", index).number("length", length).data(buffer, count);
@@ -690,7 +707,7 @@ RVLSIM_EXPORT int rvlsim_reload(void)
     failRules.clear();
     unplugCountdown = 0;
     unplugged = false;
-    callLog.clear();
+    clearCallLogLocked();
     scribble = false;
     overlapCount = 0;
     probeSpins = 0;
@@ -753,7 +770,7 @@ RVLSIM_EXPORT int rvlsim_log_line(int i, char* out, int size)
     std::lock_guard<std::mutex> lock(stateMutex);
     if (i < 0 || i >= int(callLog.size()))
         return -1;
-    const std::string& line = callLog[i];
+    const std::string& line = callLogLineLocked(size_t(i));
     if (out && size > 0) {
         const int n = std::min(int(line.size()), size - 1);
         std::memcpy(out, line.data(), n);
@@ -783,5 +800,5 @@ RVLSIM_EXPORT int rvlsim_transfer_image(const char* path, int index, int firstBy
 RVLSIM_EXPORT void rvlsim_log_clear(void)
 {
     std::lock_guard<std::mutex> lock(stateMutex);
-    callLog.clear();
+    clearCallLogLocked();
 }
