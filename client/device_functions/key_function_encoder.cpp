@@ -157,15 +157,16 @@ QString device_data_handler::comboKeyPacket(const QString& codes) {
         }
         items[0] = hexItem(mask);
     }
-    return QStringLiteral("0x02,%1,%2,%3").arg(items.first(), items.last(), QStringLiteral("0"));
+    return QLatin1String("0x02,") + items.first() + QLatin1Char(',') + items.last() + QLatin1String(",0");
 }
 
 QString device_data_handler::dpiPairPacket(const QString& flag, const QString& x, const QString& y) {
     const QStringList xItems = splitWord16Hex(x.toInt() / 50);
     QStringList yItems = splitWord16Hex(y.toInt() / 50);
     if (flag.toInt() == 1) yItems = xItems;
-    return QStringLiteral("%1,%2,%3,%4,%5,0x00,0x00,0x00")
-        .arg(flag, xItems[0], xItems[1], yItems[0], yItems[1]);
+    const QChar comma = QLatin1Char(',');
+    return flag + comma + xItems[0] + comma + xItems[1] + comma + yItems[0] + comma + yItems[1] +
+           QLatin1String(",0x00,0x00,0x00");
 }
 
 QString device_data_handler::flagBitsHex(const QString& flags) {

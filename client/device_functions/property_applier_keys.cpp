@@ -69,25 +69,32 @@ property_applier::after property_applier::keySet(pugi::xml_node key)
         functionText = (head + items).join(QLatin1Char(','));
     }
 
+    // The 11 header items, then the function's, written into one text.
     // Mouse-button functions (beginning 0x01) take neither delay nor routes.
     const bool mouseButton = functionText.startsWith(QLatin1String("0x01"));
-    const int delay = playDelay.toInt();
-    const QString zero = QStringLiteral("0");
-    const QStringList header{
-        QStringLiteral("0x01"),
-        // Decimal digits on purpose: the device reads play type 12 as 0x12.
-        QString::number(playType.toInt()),
-        decimalForm(playCount),
-        mouseButton ? zero : hexItem(delay & 0xFF),
-        mouseButton ? zero : hexItem((delay >> 8) & 0xFF),
-        zero,
-        mouseButton ? zero : decimalForm(text(key, "burttonroute")),
-        QStringLiteral("0x00"),
-        QStringLiteral("0x00"),
-        mouseButton ? zero : decimalForm(text(key, "dynamicroutedown")),
-        mouseButton ? zero : decimalForm(text(key, "dynamicrouteup")),
+    QString record;
+    record.reserve(64 + functionText.size());
+    const auto item = [&record](const QString& text) {
+        record += text;
+        record += QLatin1Char(',');
     };
-    const QString record = header.join(QLatin1Char(',')) + QLatin1Char(',') + functionText;
+    record += QLatin1String("0x01,");
+    // Decimal digits on purpose: the device reads play type 12 as 0x12.
+    item(QString::number(playType.toInt()));
+    item(decimalForm(playCount));
+    if (mouseButton) {
+        record += QLatin1String("0,0,0,0,0x00,0x00,0,0,");
+    } else {
+        const int delay = playDelay.toInt();
+        item(hexItem(delay & 0xFF));
+        item(hexItem((delay >> 8) & 0xFF));
+        record += QLatin1String("0,");
+        item(decimalForm(text(key, "burttonroute")));
+        record += QLatin1String("0x00,0x00,");
+        item(decimalForm(text(key, "dynamicroutedown")));
+        item(decimalForm(text(key, "dynamicrouteup")));
+    }
+    record += functionText;
     const int length = nonEmptyItemCount(record);
     rvl::sleepMs(kKeyPauseMs);
     write(index, record, QString::number(length));
