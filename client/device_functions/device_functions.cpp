@@ -37,7 +37,7 @@ QString devicePath(const QString& deviceKey, bool* found)
     return record.value(QLatin1String("DevicePath")).toString();
 }
 
-int decimal(const QString& text) { return text.toInt(nullptr, 10); }
+int decimal(const QString& text) { return decimalText(text); }
 
 }  // namespace
 

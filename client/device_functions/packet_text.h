@@ -23,5 +23,9 @@ QByteArray packetTextToBytes(QStringView packet);
 // of items; the result is the number of all items, as packetItems counts
 // them.
 int packetTextIntoBytes(QStringView packet, unsigned char* out, int capacity);
+// A decimal text read exactly as QString::toInt(ok, 10) reads it. Indices,
+// lengths and values are short runs of digits, read here without the copy
+// that toInt makes of every text; any other text goes to toInt itself.
+int decimalText(const QString& text, bool* ok = nullptr);
 // "0x" and two lower-case hex digits per byte, joined by ","; "" for none.
 QString readBackText(const unsigned char* bytes, int count);

@@ -4,6 +4,7 @@
 #include "device_functions/config_reply.h"
 #include "device_functions/device_data_handler.h"
 #include "device_functions/device_functions.h"
+#include "device_functions/packet_text.h"
 
 #include <QByteArray>
 
@@ -151,7 +152,7 @@ void property_applier::run(const QString& request)
         sendSaveXml(request);
 }
 
-QString property_applier::decimalForm(const QString& text) { return QString::number(text.toInt(), 16); }
+QString property_applier::decimalForm(const QString& text) { return QString::number(decimalText(text), 16); }
 
 QString property_applier::colourForm(const QString& text)
 {
@@ -193,7 +194,7 @@ bool property_applier::write(const QString& index, const QString& packet, const 
     // An index that is no number would reach property 0, which every device
     // treats as something else entirely.
     bool indexIsNumber = false;
-    index.toInt(&indexIsNumber, 10);
+    decimalText(index, &indexIsNumber);
     if (indexIsNumber && device.writeProperty(deviceKey, index, packet, length))
         return true;
     allWritesDone = false;

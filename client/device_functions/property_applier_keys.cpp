@@ -6,6 +6,7 @@
 #include "device_functions/device_functions.h"
 #include "device_functions/hid_session.h"
 #include "device_functions/key_function_encoder.h"
+#include "device_functions/packet_text.h"
 #include "platform/sleep.h"
 
 #include <cstring>
@@ -30,7 +31,7 @@ const QString kReportRateProperty = QStringLiteral("178");
 property_applier::after property_applier::keySet(pugi::xml_node key)
 {
     const QString index = text(key, "index");
-    const int property = index.toInt();
+    const int property = decimalText(index);
     if (property == kProfileProperty) {
         write(index, asIs(text(key, "value")), text(key, "length"));
         rvl::sleepMs(kKeyPauseMs);
@@ -80,12 +81,12 @@ property_applier::after property_applier::keySet(pugi::xml_node key)
     };
     record += QLatin1String("0x01,");
     // Decimal digits on purpose: the device reads play type 12 as 0x12.
-    item(QString::number(playType.toInt()));
+    item(QString::number(decimalText(playType)));
     item(decimalForm(playCount));
     if (mouseButton) {
         record += QLatin1String("0,0,0,0,0x00,0x00,0,0,");
     } else {
-        const int delay = playDelay.toInt();
+        const int delay = decimalText(playDelay);
         item(hexItem(delay & 0xFF));
         item(hexItem((delay >> 8) & 0xFF));
         record += QLatin1String("0,");
