@@ -143,14 +143,11 @@ void appendHex(std::string& out, const unsigned char* bytes, int count)
     }
 }
 
-// The text as a JSON string; the runs between the characters that need an
-// escape go in whole.
-void appendJsonText(std::string& out, QStringView text)
+// The UTF-8 text as a JSON string; the runs between the characters that
+// need an escape go in whole.
+void appendJsonUtf8(std::string& out, const char* run, const char* const end)
 {
-    const QByteArray utf8 = text.toUtf8();
     out += '"';
-    const char* run = utf8.constData();
-    const char* const end = run + utf8.size();
     for (const char* c = run; c != end; ++c) {
         const unsigned char u = static_cast<unsigned char>(*c);
         if (u >= 0x20 && u != '"' && u != '\\')
@@ -170,6 +167,30 @@ void appendJsonText(std::string& out, QStringView text)
     out += '"';
 }
 
+void appendJsonText(std::string& out, QStringView text)
+{
+    // Paths and ids are ASCII: narrowed in place, without a UTF-8 copy.
+    char ascii[256];
+    const qsizetype n = text.size();
+    bool isAscii = n <= qsizetype(sizeof ascii);
+    for (qsizetype i = 0; isAscii && i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        isAscii = u < 0x80;
+        ascii[i] = char(u);
+    }
+    if (isAscii) {
+        appendJsonUtf8(out, ascii, ascii + n);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    appendJsonUtf8(out, utf8.constData(), utf8.constData() + utf8.size());
+}
+
+// The buffer of the line recorded last, handed to the next line so that
+// building one allocates nothing; guarded by stateMutex like the log (every
+// line is built and recorded inside a call).
+std::string spareLine;
+
 // One call's journal line, built field by field in the documented order.
 class Line {
 public:
@@ -177,6 +198,8 @@ public:
     {
         // Room for a path, a few numbers and a short data field: most lines
         // are built without growing.
+        text_.swap(spareLine);
+        text_.clear();
         text_.reserve(256);
         text_ = "{\"entry\":\"";
         text_ += entry;
@@ -245,6 +268,7 @@ void recordLocked(Line& line)
     } else {
         callLog[callLogOldest].assign(text);
         callLogOldest = (callLogOldest + 1) % kCallLogLimit;
+        spareLine.swap(text);
     }
 }
 
