@@ -156,7 +156,14 @@ QString property_applier::decimalForm(const QString& text) { return QString::num
 
 QString property_applier::colourForm(const QString& text)
 {
-    return text.mid(0, 2) + QLatin1Char(',') + text.mid(2, 2) + QLatin1Char(',') + text.mid(4, 2);
+    QString items;
+    items.reserve(8);
+    items += text.midRef(0, 2);
+    items += QLatin1Char(',');
+    items += text.midRef(2, 2);
+    items += QLatin1Char(',');
+    items += text.midRef(4, 2);
+    return items;
 }
 
 QString property_applier::byteOfDecimal(const QString& text) { return QString::number(text.toInt() % 256, 16); }
