@@ -90,8 +90,11 @@ bool ThemePackage::load(const QString& path)
     // Directory and data share one step, so everything behind the header is
     // unscrambled on its way into storage; the entries then share these
     // bytes. From a mapping of the file that is one pass over the bytes, as
-    // cheap as reading them; a file that cannot be mapped is read a
-    // cache-sized piece at a time and unscrambled in place.
+    // cheap as reading them. The mapping is read only while the client is
+    // built at start-up, and the program never writes its package (the
+    // updater replaces it after the program has ended). A file that cannot
+    // be mapped is read a cache-sized piece at a time and unscrambled in
+    // place.
     if (const uchar* mapped = file.map(0, fileSize)) {
         unscrambleInto(storage.data() + kHeaderSize, mapped + kHeaderSize, fileSize - kHeaderSize, h.mode, h.key);
         file.unmap(const_cast<uchar*>(mapped));
