@@ -1,7 +1,7 @@
 // Browser host figures, each a ratio against a baseline measured in the same
 // run (fastest of alternating rounds, so a busy machine moves both alike):
 //   BM_ThemePackageLoad "ratio": loading a 20 MB theme.pak against reading the
-//     same file into memory (aim: at most 1.5).
+//     same file into memory (aim: at most 1.2).
 //   BM_PageRequestRoundTrip "ratio": a page request from ClientRequest to its
 //     onSuccess against a bare QWebChannel echo from an identical page (aim:
 //     at most 1.2). The bridge owns its page's one channel transport, so the

@@ -1,7 +1,7 @@
 // One property run (a lighting, key and DPI request for a keyboard of the
 // simulated library, pauses at zero, journal off) against parsing and saving
 // the same document with pugixml. The "ratio" counter of PropertyRun carries
-// the figure to watch, CPU time against CPU time (at most 2 is the aim).
+// the figure to watch, CPU time against CPU time (at most 1.5 is the aim).
 //
 // The 0C45:8075 keyboard's runs (its per-key light table, then a light mode
 // with the key matrix of a whole template) and a macro download of 20

@@ -10,6 +10,9 @@
 // page, each sent once the answer to the one before is back, against the same
 // loop of QWebChannel method calls with a reply in the bare view (an echo
 // object on its page's channel); timed in the page (aim: at most 1.1).
+// Memory at rest: the private pages (Private_Clean + Private_Dirty) of the
+// process and every process it started, 10 s after the start page's load end
+// with the window shown (aim: at most 1.05).
 //
 // The bench program is its own baseline: started with --baseline it is the
 // bare view.
@@ -43,6 +46,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include <unistd.h>
@@ -202,6 +206,24 @@ bool readStat(qint64 pid, ProcessStat& stat)
     return true;
 }
 
+// The sum of the numbers on the lines of a /proc text file that begin with
+// one of names ("voluntary_ctxt_switches:", "Private_Dirty:" ...); 0 when the
+// file cannot be read.
+qint64 sumOfFields(const QString& path, std::initializer_list<const char*> names)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 sum = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        for (const char* name : names) {
+            if (line.startsWith(name))
+                sum += line.mid(int(qstrlen(name))).simplified().split(' ').value(0).toLongLong();
+        }
+    }
+    return sum;
+}
+
 // CPU time and context switches of every thread of the process so far.
 ProcessCost costOf(qint64 pid)
 {
@@ -209,14 +231,9 @@ ProcessCost costOf(qint64 pid)
     ProcessStat stat;
     if (readStat(pid, stat))
         cost.cpuSeconds = stat.cpuSeconds;
-    for (const QString& task : QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(QString("/proc/%1/task/%2/status").arg(pid).arg(task));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                cost.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-    }
+    for (const QString& task : QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        cost.switches += sumOfFields(QString("/proc/%1/task/%2/status").arg(pid).arg(task),
+                                     {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"});
     return cost;
 }
 
@@ -284,31 +301,59 @@ void BM_IdleTenSeconds(benchmark::State& state)
 }
 BENCHMARK(BM_IdleTenSeconds)->Iterations(1)->Unit(benchmark::kSecond);
 
-// CPU time of a process and every process it started (the browser's
-// renderers), so far.
-double treeCpuSeconds(qint64 pid)
+// The process and every process it started (the browser's zygote, renderers
+// and GPU process), each with its stat line.
+QHash<qint64, ProcessStat> processTree(qint64 pid)
 {
-    QHash<qint64, qint64> parentOf;
-    QHash<qint64, double> cpuOf;
+    QHash<qint64, ProcessStat> all;
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool isPid = false;
         const qint64 p = entry.toLongLong(&isPid);
         ProcessStat stat;
-        if (!isPid || !readStat(p, stat))
-            continue;
-        parentOf[p] = stat.parent;
-        cpuOf[p] = stat.cpuSeconds;
+        if (isPid && readStat(p, stat))
+            all.insert(p, stat);
     }
-    double total = 0;
-    for (auto it = cpuOf.cbegin(); it != cpuOf.cend(); ++it) {
-        for (qint64 p = it.key(); p > 1; p = parentOf.value(p)) {
+    QHash<qint64, ProcessStat> tree;
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        for (qint64 p = it.key(); p > 1; p = all.value(p).parent) {
             if (p == pid) {
-                total += it.value();
+                tree.insert(it.key(), it.value());
                 break;
             }
         }
     }
+    return tree;
+}
+
+// CPU time of a process and every process it started, so far.
+double treeCpuSeconds(qint64 pid)
+{
+    double total = 0;
+    for (const ProcessStat& stat : processTree(pid))
+        total += stat.cpuSeconds;
     return total;
+}
+
+// The private pages (Private_Clean + Private_Dirty, the unique set size) of
+// a process and of its whole tree, in MB. A page that another process maps
+// too is not private: pages of libraries that other programs of the machine
+// have in use count less, so the figures are steadiest on a quiet machine.
+struct PrivateMemory {
+    double process = 0;
+    double tree = 0;
+};
+PrivateMemory privateMemory(qint64 pid)
+{
+    PrivateMemory mb;
+    const QHash<qint64, ProcessStat> tree = processTree(pid);
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        const double own =
+            sumOfFields(QString("/proc/%1/smaps_rollup").arg(it.key()), {"Private_Clean:", "Private_Dirty:"}) / 1024.0;
+        mb.tree += own;
+        if (it.key() == pid)
+            mb.process = own;
+    }
+    return mb;
 }
 
 double median(std::vector<double> values)
@@ -317,6 +362,34 @@ double median(std::vector<double> values)
     const size_t n = values.size();
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+void BM_MemoryAtRest(benchmark::State& state)
+{
+    std::vector<double> ours, bare, ratios, browserRatios;
+    for (auto _ : state) {
+        // One at a time, so that neither shares pages with the other.
+        PrivateMemory mb[2];
+        for (bool isBaseline : {true, false}) {
+            Run run;
+            if (!startOrSkip(state, run, isBaseline))
+                return;
+            idleFor(run.process, 10000);
+            mb[isBaseline ? 0 : 1] = privateMemory(run.process.processId());
+            stop(run);
+        }
+        bare.push_back(mb[0].tree);
+        ours.push_back(mb[1].tree);
+        ratios.push_back(mb[1].tree / mb[0].tree);
+        browserRatios.push_back(mb[1].process / mb[0].process);
+    }
+    state.counters["program_mb"] = median(ours);
+    state.counters["baseline_mb"] = median(bare);
+    state.counters["ratio"] = median(ratios);
+    // The program's own process against the bare view's: the native side
+    // beside the same browser.
+    state.counters["browser_ratio"] = median(browserRatios);
+}
+BENCHMARK(BM_MemoryAtRest)->Iterations(3)->Unit(benchmark::kSecond);
 
 // Microseconds per trip of `trips` sequential calls made by `call` (a
 // function of one callback) in the page, timed there.

@@ -2,13 +2,29 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QImageReader>
 #include <QMenu>
+#include <QPixmap>
 #include <QWidget>
+
+namespace {
+
+// The icon is a PNG of our own, read as one: left to find its format, Qt
+// loads every image format plugin (and the SVG module behind one) to ask it,
+// and they would stay in memory for nothing.
+QIcon trayImage()
+{
+    QImageReader reader(QStringLiteral(":/image/tray"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
+}
+
+}  // namespace
 
 SystemTray::SystemTray(QObject* parent) : QSystemTrayIcon(parent)
 {
     Q_INIT_RESOURCE(image);
-    setIcon(QIcon(":/image/tray"));
+    setIcon(trayImage());
     trayMenu_ = new QMenu(qobject_cast<QWidget*>(parent));
     openAction_ = new QAction("Open", this);
     exitAction_ = new QAction("Exit", this);

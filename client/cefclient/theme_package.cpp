@@ -88,16 +88,26 @@ bool ThemePackage::load(const QString& path)
     header_ = h;
 
     // Directory and data share one step, so everything behind the header is
-    // unscrambled as it is read, a cache-sized piece at a time; the entries
-    // then share these bytes.
-    constexpr qint64 kPiece = 256 * 1024;
-    for (qint64 at = kHeaderSize; at < fileSize;) {
-        char* piece = storage.data() + at;
-        const qint64 got = file.read(piece, qMin(kPiece, fileSize - at));
-        if (got <= 0)
-            return false;
-        unscrambleInto(piece, reinterpret_cast<const uchar*>(piece), got, h.mode, h.key);
-        at += got;
+    // unscrambled on its way into storage; the entries then share these
+    // bytes. From a mapping of the file that is one pass over the bytes, as
+    // cheap as reading them. The mapping is read only while the client is
+    // built at start-up, and the program never writes its package (the
+    // updater replaces it after the program has ended). A file that cannot
+    // be mapped is read a cache-sized piece at a time and unscrambled in
+    // place.
+    if (const uchar* mapped = file.map(0, fileSize)) {
+        unscrambleInto(storage.data() + kHeaderSize, mapped + kHeaderSize, fileSize - kHeaderSize, h.mode, h.key);
+        file.unmap(const_cast<uchar*>(mapped));
+    } else {
+        constexpr qint64 kPiece = 256 * 1024;
+        for (qint64 at = kHeaderSize; at < fileSize;) {
+            char* piece = storage.data() + at;
+            const qint64 got = file.read(piece, qMin(kPiece, fileSize - at));
+            if (got <= 0)
+                return false;
+            unscrambleInto(piece, reinterpret_cast<const uchar*>(piece), got, h.mode, h.key);
+            at += got;
+        }
     }
     raw = reinterpret_cast<const uchar*>(storage.constData());
 

@@ -9,22 +9,12 @@
 
 #include <cstring>
 
-bool walkChildPath(pugi::xml_node parent, ChildPath path, const std::function<bool(pugi::xml_node)>& visit)
-{
-    // Only elements are steps of a path; a processing instruction may carry
-    // the same name.
-    for (pugi::xml_node child = parent.child(*path); child; child = child.next_sibling(*path)) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (path[1] ? walkChildPath(child, path + 1, visit) : visit(child))
-            return true;
-    }
-    return false;
-}
-
 bool elementHasAction(pugi::xml_node element, const char* action)
 {
-    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    // Most elements have no action at all, which the library's own search
+    // tells fastest; a second action attribute is looked for after the first.
+    pugi::xml_attribute attribute = element.attribute("action");
+    for (; attribute; attribute = attribute.next_attribute()) {
         if (std::strcmp(attribute.name(), "action") == 0 && std::strcmp(attribute.value(), action) == 0)
             return true;
     }

@@ -12,7 +12,6 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
-#include <functional>
 
 class DeviceFunctions;
 
@@ -21,8 +20,21 @@ class DeviceFunctions;
 using ChildPath = const char* const*;
 
 // Hands each element at the end of path below parent to visit, in document
-// order, until visit returns true; false when it never did.
-bool walkChildPath(pugi::xml_node parent, ChildPath path, const std::function<bool(pugi::xml_node)>& visit);
+// order, until visit returns true; false when it never did. A template, so
+// that the visit is inlined: a run walks these paths for every step.
+template <typename Visit>
+bool walkChildPath(pugi::xml_node parent, ChildPath path, Visit&& visit)
+{
+    // Only elements are steps of a path; a processing instruction may carry
+    // the same name.
+    for (pugi::xml_node child = parent.child(*path); child; child = child.next_sibling(*path)) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (path[1] ? walkChildPath(child, path + 1, visit) : visit(child))
+            return true;
+    }
+    return false;
+}
 
 // Whether any "action" attribute of the element is action, as a path's
 // [@action='...'] test has it.

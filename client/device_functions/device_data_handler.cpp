@@ -2,6 +2,7 @@
 
 #include "common/log_ring.h"
 #include "common/page_events.h"
+#include "device_functions/applier_run.h"
 #include "device_functions/device_map.h"
 #include "device_functions/device_scan.h"
 #include "device_functions/request_reading.h"
@@ -14,6 +15,7 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <cstring>
 #include <new>
 
 device_data_handler::device_data_handler(QThread* thread) : QObject(nullptr)
@@ -24,10 +26,21 @@ device_data_handler::device_data_handler(QThread* thread) : QObject(nullptr)
 
 QString device_data_handler::requestDeviceKey(const pugi::xml_document& request)
 {
-    // A constant query, compiled once: nothing from the document ever
-    // becomes part of it.
-    static const pugi::xpath_query usbIdQuery("/configuration/key[@name='UsbId']");
-    pugi::xml_node key = usbIdQuery.evaluate_node(request).node();
+    // The first /configuration/key[@name='UsbId'], found by walking the
+    // fixed path: evaluating the query costs a short run more than its
+    // writes do. Any "name" attribute of the key may be the one, as in the
+    // query.
+    static const char* const keyPath[] = {"configuration", "key", nullptr};
+    pugi::xml_node key;
+    walkChildPath(request, keyPath, [&key](pugi::xml_node candidate) {
+        for (pugi::xml_attribute a = candidate.first_attribute(); a; a = a.next_attribute()) {
+            if (std::strcmp(a.name(), "name") == 0 && std::strcmp(a.value(), "UsbId") == 0) {
+                key = candidate;
+                return true;
+            }
+        }
+        return false;
+    });
     QString value = QString::fromUtf8(key.attribute("value").as_string());
     // Older mouse firmware reports a fifth version digit that its records do
     // not carry; the devices are filed without it.

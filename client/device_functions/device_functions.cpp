@@ -37,7 +37,7 @@ QString devicePath(const QString& deviceKey, bool* found)
     return record.value(QLatin1String("DevicePath")).toString();
 }
 
-int decimal(const QString& text) { return text.toInt(nullptr, 10); }
+int decimal(const QString& text) { return decimalText(text); }
 
 }  // namespace
 
@@ -61,13 +61,10 @@ bool DeviceFunctions::writePacket(Writer writer, const QString& deviceKey, const
     const QString path = devicePath(deviceKey, &found);
     if (!found)
         return false;
-    const QVector<QStringView> items = packetItems(packet);
     const int count = decimal(length);
-    if (items.size() != count || count > kTarnlinkBufferSize)
-        return false;
     unsigned char buffer[kTarnlinkBufferSize] = {};
-    for (int i = 0; i < count; ++i)
-        buffer[i] = static_cast<unsigned char>(packetItemToByte(items[i]));
+    if (packetTextIntoBytes(packet, buffer, kTarnlinkBufferSize) != count || count > kTarnlinkBufferSize)
+        return false;
     return (this->*writer)(path, buffer, count, decimal(index));
 }
 

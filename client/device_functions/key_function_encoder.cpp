@@ -157,15 +157,29 @@ QString device_data_handler::comboKeyPacket(const QString& codes) {
         }
         items[0] = hexItem(mask);
     }
-    return QStringLiteral("0x02,%1,%2,%3").arg(items.first(), items.last(), QStringLiteral("0"));
+    QString packet;
+    packet.reserve(8 + items.first().size() + items.last().size());
+    packet += QLatin1String("0x02,");
+    packet += items.first();
+    packet += QLatin1Char(',');
+    packet += items.last();
+    packet += QLatin1String(",0");
+    return packet;
 }
 
 QString device_data_handler::dpiPairPacket(const QString& flag, const QString& x, const QString& y) {
     const QStringList xItems = splitWord16Hex(x.toInt() / 50);
     QStringList yItems = splitWord16Hex(y.toInt() / 50);
     if (flag.toInt() == 1) yItems = xItems;
-    return QStringLiteral("%1,%2,%3,%4,%5,0x00,0x00,0x00")
-        .arg(flag, xItems[0], xItems[1], yItems[0], yItems[1]);
+    QString packet;
+    packet.reserve(40 + flag.size());
+    packet += flag;
+    for (const QString* item : {&xItems.at(0), &xItems.at(1), &yItems.at(0), &yItems.at(1)}) {
+        packet += QLatin1Char(',');
+        packet += *item;
+    }
+    packet += QLatin1String(",0x00,0x00,0x00");
+    return packet;
 }
 
 QString device_data_handler::flagBitsHex(const QString& flags) {

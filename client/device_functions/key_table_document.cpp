@@ -53,8 +53,7 @@ void key_table_document::rebuildIndex() {
     }
 }
 
-pugi::xml_node key_table_document::firstKeyWithTask(const QByteArray& task) const {
-    const std::string_view wanted(task.constData(), size_t(task.size()));
+pugi::xml_node key_table_document::firstKeyWithTask(std::string_view wanted) const {
     if (indexValid) {
         const auto found = firstKeyByTask.find(wanted);
         return found == firstKeyByTask.end() ? pugi::xml_node() : found->second;
@@ -69,5 +68,18 @@ pugi::xml_node key_table_document::firstKeyWithTask(const QByteArray& task) cons
 }
 
 QString key_table_document::keyAttribute(const QString& task, const char* attribute) const {
-    return QString::fromUtf8(firstKeyWithTask(task.toUtf8()).attribute(attribute).value());
+    // Task names are short ASCII words, narrowed here without a UTF-8 copy.
+    char ascii[64];
+    const int size = task.size();
+    bool isAscii = size <= int(sizeof ascii);
+    for (int i = 0; isAscii && i < size; ++i) {
+        const char16_t c = task.at(i).unicode();
+        isAscii = c < 0x80;
+        ascii[i] = char(c);
+    }
+    if (isAscii)
+        return QString::fromUtf8(firstKeyWithTask(std::string_view(ascii, size_t(size))).attribute(attribute).value());
+    const QByteArray utf8 = task.toUtf8();
+    return QString::fromUtf8(
+        firstKeyWithTask(std::string_view(utf8.constData(), size_t(utf8.size()))).attribute(attribute).value());
 }

@@ -25,7 +25,7 @@ public:
     QString keyAttribute(const QString& task, const char* attribute) const;
 
 private:
-    pugi::xml_node firstKeyWithTask(const QByteArray& task) const;
+    pugi::xml_node firstKeyWithTask(std::string_view task) const;
     void rebuildIndex();
 
     pugi::xml_document table;

@@ -76,6 +76,41 @@ QByteArray packetTextToBytes(QStringView packet)
     return bytes;
 }
 
+int packetTextIntoBytes(QStringView packet, unsigned char* out, int capacity)
+{
+    int count = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= packet.size(); ++i) {
+        if (i == packet.size() || packet[i] == QLatin1Char(',')) {
+            if (count < capacity)
+                out[count] = static_cast<unsigned char>(packetItemToByte(packet.mid(start, i - start)));
+            ++count;
+            start = i + 1;
+        }
+    }
+    return count;
+}
+
+int decimalText(const QString& text, bool* ok)
+{
+    // Up to nine digits after an optional "-" cannot leave the int range.
+    const QChar* c = text.constData();
+    const int size = text.size();
+    const int first = size > 0 && c[0] == QLatin1Char('-') ? 1 : 0;
+    if (size > first && size - first <= 9) {
+        int value = 0;
+        int i = first;
+        for (; i < size && c[i] >= QLatin1Char('0') && c[i] <= QLatin1Char('9'); ++i)
+            value = value * 10 + (c[i].unicode() - '0');
+        if (i == size) {
+            if (ok)
+                *ok = true;
+            return first ? -value : value;
+        }
+    }
+    return text.toInt(ok, 10);
+}
+
 QString readBackText(const unsigned char* bytes, int count)
 {
     static const char digits[] = "0123456789abcdef";

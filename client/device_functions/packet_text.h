@@ -19,5 +19,13 @@ int packetItemToByte(QStringView item);
 QVector<QStringView> packetItems(QStringView packet);
 // Every item's byte, in order.
 QByteArray packetTextToBytes(QStringView packet);
+// The bytes of the first capacity items into out, in one pass without a list
+// of items; the result is the number of all items, as packetItems counts
+// them.
+int packetTextIntoBytes(QStringView packet, unsigned char* out, int capacity);
+// A decimal text read exactly as QString::toInt(ok, 10) reads it. Indices,
+// lengths and values are short runs of digits, read here without the copy
+// that toInt makes of every text; any other text goes to toInt itself.
+int decimalText(const QString& text, bool* ok = nullptr);
 // "0x" and two lower-case hex digits per byte, joined by ","; "" for none.
 QString readBackText(const unsigned char* bytes, int count);

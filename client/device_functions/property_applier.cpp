@@ -4,6 +4,7 @@
 #include "device_functions/config_reply.h"
 #include "device_functions/device_data_handler.h"
 #include "device_functions/device_functions.h"
+#include "device_functions/packet_text.h"
 
 #include <QByteArray>
 
@@ -49,6 +50,7 @@ namespace {
 
 // An element of a scope with the two attributes the steps compare.
 struct Candidate {
+    int scope;
     pugi::xml_node node;
     const char* name;
     const char* action;
@@ -65,15 +67,23 @@ bool sameText(const char* a, const char* b)
     return *a == *b;
 }
 
-// Whether any "action" attribute of an element is action, as a path's
-// [@action='...'] test has it.
-bool hasAction(pugi::xml_node element, const char* action)
+// The elements of a scope that carry an action; every step asks for one, so
+// an element without one is left out. Most keys of a template have none:
+// the library's own search for the attribute is the cheapest test.
+void addCandidate(std::vector<Candidate>& found, int scope, pugi::xml_node element)
 {
-    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        if (sameText(attribute.name(), "action") && sameText(attribute.value(), action))
-            return true;
-    }
-    return false;
+    if (element.type() != pugi::node_element)
+        return;
+    const char* action = element.attribute("action").value();
+    if (*action)
+        found.push_back({scope, element, element.attribute("name").value(), action});
+}
+
+// The elements of one child path below parent: the scopes' second steps.
+void addChildren(std::vector<Candidate>& found, int scope, pugi::xml_node parent, const char* name)
+{
+    for (pugi::xml_node child = parent.child(name); child; child = child.next_sibling(name))
+        addCandidate(found, scope, child);
 }
 
 }  // namespace
@@ -91,33 +101,40 @@ void property_applier::run(const QString& request)
         return;
     deviceKey = device_data_handler::requestDeviceKey(document);
 
-    // Each scope is gathered once, with its names and actions at hand: a
-    // template has dozens of keys, and testing every row's path against each
-    // of them again costs more than the rest of the run. The paths are fixed
-    // chains of child elements from the document, walked directly; nothing
-    // from a request enters them.
-    static const char* const paths[scopeCount][4] = {
-        {"configuration", nullptr},                      // root
-        {"configuration", "key", nullptr},               // topKey
-        {"configuration", "light", "mode", nullptr},     // lightMode
-        {"configuration", "lightLeft", "mode", nullptr}, // lightLeftMode
-        {"configuration", "parameters", "key", nullptr}, // parameterKey
-        {"configuration", "dpi", nullptr},               // dpiElement
-    };
-    // Every step asks for an action, so an element without one is left out.
-    std::vector<Candidate> scopes[scopeCount];
-    for (int s = 0; s < scopeCount; ++s) {
-        walkPath(document, paths[s], [&found = scopes[s]](pugi::xml_node element) {
-            const char* action = element.attribute("action").value();
-            if (*action)
-                found.push_back({element, element.attribute("name").value(), action});
-            return false;
-        });
+    // The scopes are gathered in one pass over the document, with their
+    // names and actions at hand: a template has dozens of keys, and testing
+    // every row's path against each of them again costs more than the rest
+    // of the run. The paths are fixed chains of child elements from the
+    // document; nothing from a request enters them. Each scope keeps
+    // document order, as its path would.
+    std::vector<Candidate> candidates;
+    candidates.reserve(16);
+    for (pugi::xml_node configuration = document.child("configuration"); configuration;
+         configuration = configuration.next_sibling("configuration")) {
+        if (configuration.type() != pugi::node_element)
+            continue;
+        addCandidate(candidates, root, configuration);
+        for (pugi::xml_node child = configuration.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const char* name = child.name();
+            if (sameText(name, "key"))
+                addCandidate(candidates, topKey, child);
+            else if (sameText(name, "light"))
+                addChildren(candidates, lightMode, child, "mode");
+            else if (sameText(name, "lightLeft"))
+                addChildren(candidates, lightLeftMode, child, "mode");
+            else if (sameText(name, "parameters"))
+                addChildren(candidates, parameterKey, child, "key");
+            else if (sameText(name, "dpi"))
+                addCandidate(candidates, dpiElement, child);
+        }
     }
 
     for (const Step& step : steps) {
-        for (const Candidate& candidate : scopes[step.where]) {
-            if ((!step.name || sameText(candidate.name, step.name)) && sameText(candidate.action, step.action)) {
+        for (const Candidate& candidate : candidates) {
+            if (candidate.scope == step.where && (!step.name || sameText(candidate.name, step.name)) &&
+                sameText(candidate.action, step.action)) {
                 // A key without any index is no device property (the
                 // templates' "Power"): the generic key steps pick it as the
                 // path does and have nothing to write for it.
@@ -135,11 +152,18 @@ void property_applier::run(const QString& request)
         sendSaveXml(request);
 }
 
-QString property_applier::decimalForm(const QString& text) { return QString::number(text.toInt(), 16); }
+QString property_applier::decimalForm(const QString& text) { return QString::number(decimalText(text), 16); }
 
 QString property_applier::colourForm(const QString& text)
 {
-    return text.mid(0, 2) + QLatin1Char(',') + text.mid(2, 2) + QLatin1Char(',') + text.mid(4, 2);
+    QString items;
+    items.reserve(8);
+    items += text.midRef(0, 2);
+    items += QLatin1Char(',');
+    items += text.midRef(2, 2);
+    items += QLatin1Char(',');
+    items += text.midRef(4, 2);
+    return items;
 }
 
 QString property_applier::byteOfDecimal(const QString& text) { return QString::number(text.toInt() % 256, 16); }
@@ -163,8 +187,8 @@ pugi::xml_node property_applier::first(const pugi::xpath_query& query) const
 pugi::xml_node property_applier::firstOnPath(ChildPath path, const char* action) const
 {
     pugi::xml_node found;
-    walkPath(document, path, [&](pugi::xml_node element) {
-        if (action && !hasAction(element, action))
+    walkChildPath(document, path, [&](pugi::xml_node element) {
+        if (action && !elementHasAction(element, action))
             return false;
         found = element;
         return true;
@@ -177,7 +201,7 @@ bool property_applier::write(const QString& index, const QString& packet, const 
     // An index that is no number would reach property 0, which every device
     // treats as something else entirely.
     bool indexIsNumber = false;
-    index.toInt(&indexIsNumber, 10);
+    decimalText(index, &indexIsNumber);
     if (indexIsNumber && device.writeProperty(deviceKey, index, packet, length))
         return true;
     allWritesDone = false;

@@ -18,8 +18,6 @@
 
 #include <pugixml.hpp>
 
-#include <functional>
-
 class DeviceFunctions;
 class device_data_handler;
 
@@ -56,12 +54,8 @@ private:
     // ---- shared by all branches (property_applier.cpp) ----
     // The first node of a compiled path, in document order.
     pugi::xml_node first(const pugi::xpath_query& query) const;
-    // The scopes and the busiest branches walk fixed child paths from the
-    // document (applier_run.h) in place of compiled paths.
-    static bool walkPath(pugi::xml_node parent, ChildPath path, const std::function<bool(pugi::xml_node)>& visit)
-    {
-        return walkChildPath(parent, path, visit);
-    }
+    // The busiest branches walk fixed child paths from the document
+    // (walkChildPath, applier_run.h) in place of compiled paths.
     // The first element at the end of path whose action is action (any
     // action when null); a null node when there is none.
     pugi::xml_node firstOnPath(ChildPath path, const char* action = nullptr) const;

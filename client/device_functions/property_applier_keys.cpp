@@ -6,7 +6,10 @@
 #include "device_functions/device_functions.h"
 #include "device_functions/hid_session.h"
 #include "device_functions/key_function_encoder.h"
+#include "device_functions/packet_text.h"
 #include "platform/sleep.h"
+
+#include <cstring>
 
 namespace {
 
@@ -28,7 +31,7 @@ const QString kReportRateProperty = QStringLiteral("178");
 property_applier::after property_applier::keySet(pugi::xml_node key)
 {
     const QString index = text(key, "index");
-    const int property = index.toInt();
+    const int property = decimalText(index);
     if (property == kProfileProperty) {
         write(index, asIs(text(key, "value")), text(key, "length"));
         rvl::sleepMs(kKeyPauseMs);
@@ -67,25 +70,32 @@ property_applier::after property_applier::keySet(pugi::xml_node key)
         functionText = (head + items).join(QLatin1Char(','));
     }
 
+    // The 11 header items, then the function's, written into one text.
     // Mouse-button functions (beginning 0x01) take neither delay nor routes.
     const bool mouseButton = functionText.startsWith(QLatin1String("0x01"));
-    const int delay = playDelay.toInt();
-    const QString zero = QStringLiteral("0");
-    const QStringList header{
-        QStringLiteral("0x01"),
-        // Decimal digits on purpose: the device reads play type 12 as 0x12.
-        QString::number(playType.toInt()),
-        decimalForm(playCount),
-        mouseButton ? zero : hexItem(delay & 0xFF),
-        mouseButton ? zero : hexItem((delay >> 8) & 0xFF),
-        zero,
-        mouseButton ? zero : decimalForm(text(key, "burttonroute")),
-        QStringLiteral("0x00"),
-        QStringLiteral("0x00"),
-        mouseButton ? zero : decimalForm(text(key, "dynamicroutedown")),
-        mouseButton ? zero : decimalForm(text(key, "dynamicrouteup")),
+    QString record;
+    record.reserve(64 + functionText.size());
+    const auto item = [&record](const QString& text) {
+        record += text;
+        record += QLatin1Char(',');
     };
-    const QString record = header.join(QLatin1Char(',')) + QLatin1Char(',') + functionText;
+    record += QLatin1String("0x01,");
+    // Decimal digits on purpose: the device reads play type 12 as 0x12.
+    item(QString::number(decimalText(playType)));
+    item(decimalForm(playCount));
+    if (mouseButton) {
+        record += QLatin1String("0,0,0,0,0x00,0x00,0,0,");
+    } else {
+        const int delay = decimalText(playDelay);
+        item(hexItem(delay & 0xFF));
+        item(hexItem((delay >> 8) & 0xFF));
+        record += QLatin1String("0,");
+        item(decimalForm(text(key, "burttonroute")));
+        record += QLatin1String("0x00,0x00,");
+        item(decimalForm(text(key, "dynamicroutedown")));
+        item(decimalForm(text(key, "dynamicrouteup")));
+    }
+    record += functionText;
     const int length = nonEmptyItemCount(record);
     rvl::sleepMs(kKeyPauseMs);
     write(index, record, QString::number(length));
@@ -121,10 +131,11 @@ property_applier::after property_applier::dpiSet(pugi::xml_node dpi)
     // The level key is found by comparing names: the page's level text never
     // becomes part of a query.
     static const char* const levelsPath[] = {"configuration", "dpi", "key", nullptr};
-    const QString levelName = QStringLiteral("Dpi") + current;
+    const char* levelNumber = dpi.attribute("current").value();
     pugi::xml_node level;
-    walkPath(document, levelsPath, [&](pugi::xml_node candidate) {
-        if (text(candidate, "name") != levelName)
+    walkChildPath(document, levelsPath, [&](pugi::xml_node candidate) {
+        const char* name = candidate.attribute("name").value();
+        if (std::strncmp(name, "Dpi", 3) != 0 || std::strcmp(name + 3, levelNumber) != 0)
             return false;
         level = candidate;
         return true;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,9 +65,20 @@ std::mutex stateMutex;
 bool loaded = false;
 std::vector<SimDevice> devices;
 std::vector<FailRule> failRules;
-std::deque<std::string> callLog;
-// The log serves tests; a long run keeps only the newest lines.
+// The log serves tests; a long run keeps only the newest lines. Once full,
+// it is a ring whose oldest line takes the newest in place, so that a call
+// frees no line written long before.
+std::vector<std::string> callLog;
+size_t callLogOldest = 0;  // where the ring begins once it is full
 constexpr size_t kCallLogLimit = 10000;
+
+void clearCallLogLocked()
+{
+    callLog.clear();
+    callLogOldest = 0;
+}
+
+const std::string& callLogLineLocked(size_t i) { return callLog[(callLogOldest + i) % callLog.size()]; }
 bool scribble = false;
 
 std::atomic<int> activeCalls{0};
@@ -101,11 +113,12 @@ QString fromPath(const char16_t* path)
     return QString::fromUtf16(path);
 }
 
-SimDevice* findDevice(const QString& path)
+SimDevice* findDevice(QStringView path)
 {
     for (SimDevice& device : devices)
         if (!device.inBootLoader && !path.isEmpty() &&
-            (device.description.path == path || device.description.path.compare(path, Qt::CaseInsensitive) == 0))
+            (QStringView(device.description.path) == path ||
+             device.description.path.compare(path, Qt::CaseInsensitive) == 0))
             return &device;
     return nullptr;
 }
@@ -121,40 +134,78 @@ SimDevice* findBootLoader(const QString& path)
 void appendHex(std::string& out, const unsigned char* bytes, int count)
 {
     static const char digits[] = "0123456789abcdef";
+    const size_t at = out.size();
+    out.resize(at + 2 * size_t(count));
+    char* hex = &out[at];
     for (int i = 0; i < count; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
+        hex[2 * i] = digits[bytes[i] >> 4];
+        hex[2 * i + 1] = digits[bytes[i] & 15];
     }
 }
 
-void appendJsonText(std::string& out, const QString& text)
+// The UTF-8 text as a JSON string; the runs between the characters that
+// need an escape go in whole.
+void appendJsonUtf8(std::string& out, const char* run, const char* const end)
 {
     out += '"';
-    for (char c : text.toStdString()) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
+    for (const char* c = run; c != end; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out.append(run, size_t(c - run));
+        if (u < 0x20) {
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
             out += escaped;
         } else {
-            out += c;
+            out += '\\';
+            out += *c;
         }
+        run = c + 1;
     }
+    out.append(run, size_t(end - run));
     out += '"';
 }
+
+void appendJsonText(std::string& out, QStringView text)
+{
+    // Paths and ids are ASCII: narrowed in place, without a UTF-8 copy.
+    char ascii[256];
+    const qsizetype n = text.size();
+    bool isAscii = n <= qsizetype(sizeof ascii);
+    for (qsizetype i = 0; isAscii && i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        isAscii = u < 0x80;
+        ascii[i] = char(u);
+    }
+    if (isAscii) {
+        appendJsonUtf8(out, ascii, ascii + n);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    appendJsonUtf8(out, utf8.constData(), utf8.constData() + utf8.size());
+}
+
+// The buffer of the line recorded last, handed to the next line so that
+// building one allocates nothing; guarded by stateMutex like the log (every
+// line is built and recorded inside a call).
+std::string spareLine;
 
 // One call's journal line, built field by field in the documented order.
 class Line {
 public:
     explicit Line(const char* entry)
     {
+        // Room for a path, a few numbers and a short data field: most lines
+        // are built without growing.
+        text_.swap(spareLine);
+        text_.clear();
+        text_.reserve(256);
         text_ = "{\"entry\":\"";
         text_ += entry;
         text_ += '"';
     }
-    Line& text(const char* name, const QString& value)
+    Line& text(const char* name, QStringView value)
     {
         key(name);
         appendJsonText(text_, value);
@@ -163,7 +214,9 @@ public:
     Line& number(const char* name, long long value)
     {
         key(name);
-        text_ += std::to_string(value);
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        text_.append(digits, end.ptr);
         return *this;
     }
     Line& data(const unsigned char* bytes, int count)
@@ -183,7 +236,12 @@ public:
         text_ += '"';
         return *this;
     }
-    std::string finish() const { return text_ + "}"; }
+    // The finished line; the Line is spent.
+    std::string take()
+    {
+        text_ += '}';
+        return std::move(text_);
+    }
 
 private:
     void key(const char* name)
@@ -195,18 +253,22 @@ private:
     std::string text_;
 };
 
-void recordLocked(const Line& line)
+void recordLocked(Line& line)
 {
-    const std::string text = line.finish();
-    callLog.push_back(text);
-    if (callLog.size() > kCallLogLimit)
-        callLog.pop_front();
+    std::string text = line.take();
     const char* journal = std::getenv("RAVELIN_TARNLINK_JOURNAL");
-    if (!journal || !*journal)
-        return;
-    if (std::FILE* file = std::fopen(journal, "a")) {
-        std::fprintf(file, "%s\n", text.c_str());
-        std::fclose(file);
+    if (journal && *journal) {
+        if (std::FILE* file = std::fopen(journal, "a")) {
+            std::fprintf(file, "%s\n", text.c_str());
+            std::fclose(file);
+        }
+    }
+    if (callLog.size() < kCallLogLimit) {
+        callLog.push_back(std::move(text));
+    } else {
+        callLog[callLogOldest].assign(text);
+        callLogOldest = (callLogOldest + 1) % kCallLogLimit;
+        spareLine.swap(text);
     }
 }
 
@@ -301,7 +363,8 @@ int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffe
                 BlockRole role = BlockRole::none)
 {
     Call call;
-    const QString path = fromPath(rawPath);
+    // A view of the caller's path: a write makes no copy of it.
+    const QStringView path = rawPath ? QStringView(rawPath) : QStringView();
     const int count = clampedLength(length);
     Line line(entry);
     line.text("path", path).number("index", index).number("length", length).data(buffer, count);
@@ -319,7 +382,7 @@ int writeBuffer(const char* entry, const char16_t* rawPath, unsigned char* buffe
     if (!device)
         return 0;
     if (store)
-        device->stored[index] = Bytes(buffer, buffer + count);
+        device->stored[index].assign(buffer, buffer + count);
     if (scribble)
         std::memset(buffer, 0xEE, rvl::kTarnlinkBufferSize);
     return 1;
@@ -671,7 +734,7 @@ RVLSIM_EXPORT int rvlsim_reload(void)
     failRules.clear();
     unplugCountdown = 0;
     unplugged = false;
-    callLog.clear();
+    clearCallLogLocked();
     scribble = false;
     overlapCount = 0;
     probeSpins = 0;
@@ -734,7 +797,7 @@ RVLSIM_EXPORT int rvlsim_log_line(int i, char* out, int size)
     std::lock_guard<std::mutex> lock(stateMutex);
     if (i < 0 || i >= int(callLog.size()))
         return -1;
-    const std::string& line = callLog[i];
+    const std::string& line = callLogLineLocked(size_t(i));
     if (out && size > 0) {
         const int n = std::min(int(line.size()), size - 1);
         std::memcpy(out, line.data(), n);
@@ -764,5 +827,5 @@ RVLSIM_EXPORT int rvlsim_transfer_image(const char* path, int index, int firstBy
 RVLSIM_EXPORT void rvlsim_log_clear(void)
 {
     std::lock_guard<std::mutex> lock(stateMutex);
-    callLog.clear();
+    clearCallLogLocked();
 }

@@ -64,6 +64,24 @@ TEST(PacketTextTest, AgreesWithClampedStrtoll)
     }
 }
 
+// Decimal texts read as QString::toInt reads them, digits or not.
+TEST(PacketTextTest, DecimalTextsReadAsToIntReadsThem)
+{
+    const char* const texts[] = {"",          "0",           "-0",          "007",        "5",
+                                 "123456789", "-123456789",  "1234567890",  "2147483647", "2147483648",
+                                 "-2147483648", "-2147483649", "99999999999", " 5",       "5 ",
+                                 "+5",        "-",           "--1",         "1e3",        "0x10",
+                                 "12a",       "\xef\xbc\x91\xef\xbc\x92", "1,5",  "\t7\n"};
+    for (const char* text : texts) {
+        const QString value = QString::fromUtf8(text);
+        bool expectedOk = false;
+        const int expected = value.toInt(&expectedOk, 10);
+        bool ok = !expectedOk;
+        EXPECT_EQ(decimalText(value, &ok), expected) << '"' << text << '"';
+        EXPECT_EQ(ok, expectedOk) << '"' << text << '"';
+    }
+}
+
 TEST(PacketTextTest, SplitKeepsEmptyItems)
 {
     struct Case {

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -228,6 +231,19 @@ TEST_F(TarnlinkTest, JournalHasOneLinePerCall)
             lines.push_back(line.toStdString());
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(sim.log(), expected) << "the in-process log holds the same lines";
+}
+
+// A long run keeps the newest 10000 lines, oldest first, also across the
+// point where the newest lines took the places of the oldest.
+TEST_F(TarnlinkTest, CallLogKeepsTheNewestLinesInOrder)
+{
+    unsigned char buffer[rvl::kTarnlinkBufferSize] = {};
+    for (int index = 0; index < 10005; ++index)
+        readProperty(kMouse, buffer, index, 1);
+    const std::vector<std::string> log = sim.log();
+    ASSERT_EQ(log.size(), 10000u);
+    for (const auto& [at, index] : {std::pair{0, 5}, {9994, 9999}, {9995, 10000}, {9999, 10004}})
+        EXPECT_NE(log[at].find(",\"index\":" + std::to_string(index) + ","), std::string::npos) << log[at];
 }
 
 // Each start record opens an image that the blocks fill until the end record;
