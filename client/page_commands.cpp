@@ -408,7 +408,8 @@ CommandAnswer PageCommands::executeUpdateFirmware(const QJsonObject& members)
 
 CommandAnswer PageCommands::getProgramInfo(const QJsonObject&)
 {
-    const QJsonObject info{{"hotKeys", host_.deviceFilter() != nullptr}, {"tray", host_.trayAvailable()}};
+    const QJsonObject info{{"hotKeys", host_.deviceFilter() != nullptr}, {"minimise", host_.canMinimise()},
+                           {"tray", host_.trayAvailable()}};
     return CommandAnswer::success(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
 }
 

@@ -179,7 +179,8 @@ TEST(PageCommandTableTest, ThirtyOneNamesInTableOrder)
 }
 
 // The program's own commands tell the page what it cannot see: whether hot
-// keys and the tray work, and which firmware images the update folder holds.
+// keys, the tray and minimising work, and which firmware images the update
+// folder holds.
 TEST(PageCommandOwnTest, ProgramInfoAndFirmwareImages)
 {
     FakeHost host;
@@ -189,14 +190,18 @@ TEST(PageCommandOwnTest, ProgramInfoAndFirmwareImages)
     const struct {
         bool filter;
         bool tray;
+        bool minimise;
         const char* answer;
     } cases[] = {
-        {false, false, R"({"hotKeys":false,"tray":false})"},
-        {true, true, R"({"hotKeys":true,"tray":true})"},
+        {false, false, true, R"({"hotKeys":false,"minimise":true,"tray":false})"},
+        {true, true, true, R"({"hotKeys":true,"minimise":true,"tray":true})"},
+        // an X display without a window manager
+        {false, false, false, R"({"hotKeys":false,"minimise":false,"tray":false})"},
     };
     for (const auto& c : cases) {
         host.filter = c.filter ? &filter : nullptr;
         host.tray = c.tray;
+        host.minimise = c.minimise;
         EXPECT_EQ(commands.onJsMessage(R"({"FuncName":"GetProgramInfo"})"), CommandAnswer::success(c.answer));
     }
     EXPECT_EQ(commands.onJsMessage(R"({"FuncName":"getprograminfo"})"), CommandAnswer::none());

@@ -436,6 +436,7 @@ const strip = titleStrip(document.querySelector('header.top'), transport, {close
 programInfo(transport).then((info) => {
     const words = closeWords(info.tray);
     strip.setClose(words.title, words.ask);
+    strip.setMinimise(info.minimise);
 });
 sessions.onOutsideChange((key) => {
     if (key === null)

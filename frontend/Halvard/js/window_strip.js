@@ -46,7 +46,9 @@ export function closeWords(tray) {
 // Makes strip the window's title strip: a drag on it (not on its controls)
 // moves the window, and buttons for minimising and closing are added to it.
 // close: () => the close request; ask: a sentence to confirm before it, or
-// null. Returns {element of the buttons, setClose(title, ask)}.
+// null. Returns {element of the buttons, setClose(title, ask),
+// setMinimise(offered)}: a desktop that cannot minimise gets no minimise
+// button.
 export function titleStrip(strip, transport, {close, closeTitle, ask = null, confirmInto = strip}) {
     const drag = windowDrag(transport);
     strip.classList.add('window-strip');
@@ -100,6 +102,9 @@ export function titleStrip(strip, transport, {close, closeTitle, ask = null, con
             closeButton.title = title;
             closeButton.setAttribute('aria-label', title);
             question = nextAsk;
+        },
+        setMinimise(offered) {
+            minimise.hidden = !offered;
         },
     };
 }
