@@ -39,13 +39,15 @@ describe('title strip', () => {
 });
 
 describe('what the program tells of itself', () => {
-    test('hot keys and the tray only where the program says they work', async () => {
+    test('hot keys and the tray only where the program says they work, minimising unless it says it does not', async () => {
         const cases = [
-            {answer: '{"hotKeys":true,"tray":true}', info: {hotKeys: true, tray: true}},
-            {answer: '{"hotKeys":false,"tray":true}', info: {hotKeys: false, tray: true}},
-            {answer: '{"hotKeys":"yes","tray":1}', info: {hotKeys: false, tray: false}},
-            {answer: 'on', info: {hotKeys: false, tray: false}},
-            {failure: 'failed', info: {hotKeys: false, tray: false}},
+            {answer: '{"hotKeys":true,"minimise":true,"tray":true}', info: {hotKeys: true, tray: true, minimise: true}},
+            {answer: '{"hotKeys":false,"tray":true}', info: {hotKeys: false, tray: true, minimise: true}},
+            {answer: '{"hotKeys":"yes","tray":1}', info: {hotKeys: false, tray: false, minimise: true}},
+            // an X display without a window manager
+            {answer: '{"hotKeys":false,"minimise":false,"tray":false}', info: {hotKeys: false, tray: false, minimise: false}},
+            {answer: 'on', info: {hotKeys: false, tray: false, minimise: true}},
+            {failure: 'failed', info: {hotKeys: false, tray: false, minimise: true}},
         ];
         for (const c of cases) {
             const api = fakePageApi();
@@ -60,8 +62,9 @@ describe('what the program tells of itself', () => {
         const timers = fakeTimers();
         const silent = programInfo(createTransport(fakePageApi(), timers));
         timers.advance(15000);
-        assert.deepEqual(await silent, {hotKeys: false, tray: false}, 'an older program that does not answer');
-        assert.deepEqual(await programInfo(createTransport({})), {hotKeys: false, tray: false}, 'outside the program');
+        assert.deepEqual(await silent, {hotKeys: false, tray: false, minimise: true}, 'an older program that does not answer');
+        assert.deepEqual(await programInfo(createTransport({})), {hotKeys: false, tray: false, minimise: true},
+            'outside the program');
     });
 
     test('the firmware images of the update folder', async () => {
