@@ -32,9 +32,11 @@ describe('title strip', () => {
         assert.equal(api.requests[0].onSuccess, undefined, 'no answer is waited for');
     });
 
-    test('without a tray, closing first says that it only hides and how to quit', () => {
+    test('without a tray, closing first says that it only hides and how to quit, with a terminal or without', () => {
         assert.equal(closeWords(true).ask, null);
         assert.match(closeWords(false).ask, /only hides.*Start Ravelin again.*To quit/);
+        // the process is "ravelin" or "Ravelin", by the file it was started by
+        assert.match(closeWords(false).ask, /end Ravelin in the system monitor, run pkill -ix ravelin, or press Ctrl\+C/);
     });
 });
 
