@@ -148,6 +148,8 @@ function panelContext(device, session, table, codes, refresh) {
         },
         get doc() { return session.doc; },
         get pristine() { return session.pristine; },
+        // The settings of every device the page keeps, this one's among them.
+        keptDevices: () => sessions.documents(),
         // For a device that keeps its buttons per profile: how many it has,
         // and use(p), which makes profile p's copy the working copy.
         profiles: device.traits.profiles && session.doc.profile() ? {

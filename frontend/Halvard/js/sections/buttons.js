@@ -33,7 +33,7 @@ export default {
 
         // The library's macro an assignment plays, from the one library every
         // view reads: a rename or an edit shows here at once.
-        const played = (assignment) => playedMacro(assignment, ctx.macros, ctx.keyTable);
+        const played = (assignment) => playedMacro(assignment, ctx.macros);
         const macroName = (assignment) => {
             const found = played(assignment);
             return found ? found.macro.name : '';
