@@ -417,7 +417,8 @@ CommandAnswer PageCommands::getFirmwareImages(const QJsonObject&)
 {
     const QString folder = updateFolder();
     const QJsonObject answer{{"folder", QDir::toNativeSeparators(folder)},
-                             {"images", QJsonArray::fromStringList(update_firmware::imagesIn(folder))}};
+                             {"images", QJsonArray::fromStringList(update_firmware::imagesIn(folder))},
+                             {"writable", canWriteInto(folder)}};
     return CommandAnswer::success(QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
 }
 

@@ -142,7 +142,8 @@ private:
     // {"hotKeys": the hot-key filter runs, "minimise": a window can be
     // minimised, "tray": the desktop shows the tray icon}
     CommandAnswer getProgramInfo(const QJsonObject& members);
-    // {"folder": the update folder, "images": the names of its firmware images}
+    // {"folder": the update folder, "images": the names of its firmware
+    // images, "writable": the user can put an image there}
     CommandAnswer getFirmwareImages(const QJsonObject& members);
     CommandAnswer executeUpdateClient(const QJsonObject& members);
     CommandAnswer openUpdateDirectory(const QJsonObject& members);

@@ -72,8 +72,16 @@ describe('what the program tells of itself', () => {
     test('the firmware images of the update folder', async () => {
         const api = fakePageApi();
         const asked = firmwareImages(createTransport(api));
-        api.answer(0, '{"folder":"/opt/ravelin/update","images":["demo-firmware.bin","t456 v13.bin"]}');
-        assert.deepEqual(await asked, {folder: '/opt/ravelin/update', images: ['demo-firmware.bin', 't456 v13.bin']});
+        api.answer(0, '{"folder":"/opt/ravelin/update","images":["demo-firmware.bin","t456 v13.bin"],"writable":true}');
+        assert.deepEqual(await asked, {folder: '/opt/ravelin/update', images: ['demo-firmware.bin', 't456 v13.bin'],
+            writable: true});
+        for (const [answer, writable] of [['{"folder":"/usr/lib/ravelin/update","images":[],"writable":false}', false],
+            ['{"folder":"/u","images":[]}', true]]) {
+            const more = fakePageApi();
+            const again = firmwareImages(createTransport(more));
+            more.answer(0, answer);
+            assert.equal((await again).writable, writable, answer);
+        }
         for (const answer of ['', '[]', '{"folder":"/u"}', '{"folder":"/u","images":[1]}']) {
             const bad = fakePageApi();
             const again = firmwareImages(createTransport(bad));

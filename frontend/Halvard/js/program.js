@@ -18,8 +18,9 @@ export async function programInfo(transport) {
 
 export class FolderError extends Error {}
 
-// {folder, images: [file names]} of the update folder; throws RequestError
-// or FolderError.
+// {folder, images: [file names], writable} of the update folder (writable:
+// the user can put an image there; a program that does not say is taken to
+// allow it); throws RequestError or FolderError.
 export async function firmwareImages(transport) {
     let answer;
     try {
@@ -32,5 +33,5 @@ export async function firmwareImages(transport) {
     if (!answer || typeof answer.folder !== 'string' || !Array.isArray(answer.images)
         || !answer.images.every((name) => typeof name === 'string'))
         throw new FolderError('the program’s answer is no list of images');
-    return {folder: answer.folder, images: answer.images};
+    return {folder: answer.folder, images: answer.images, writable: answer.writable !== false};
 }
