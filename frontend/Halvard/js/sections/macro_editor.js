@@ -46,10 +46,10 @@ export function savedText(slot, players) {
     }
     const more = players.length - Math.min(players.length, NAMED_PLAYERS);
     const names = `${named.join('; ')}${more ? `; ${more} more` : ''}`;
-    const models = [...new Set(players.map(({device}) => String(device.deviceKey).toUpperCase()))];
+    const deviceKeys = new Set(players.map(({device}) => String(device.deviceKey).toUpperCase()));
     const who = players.length === 1 ? `${names} plays`
-        : `${players.length} buttons${models.length > 1 ? ` on ${models.length} devices` : ''} play`;
-    const where = models.length > 1 ? 'each device' : `the ${players[0].device.model}`;
+        : `${players.length} buttons${deviceKeys.size > 1 ? ` on ${deviceKeys.size} devices` : ''} play`;
+    const where = deviceKeys.size > 1 ? 'each device' : `the ${players[0].device.model}`;
     return `${saved} ${who} the macro as it was before${players.length > 1 ? ` (${names})` : ''}: `
         + `the Buttons section of ${where} offers to send it again.`;
 }
