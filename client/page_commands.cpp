@@ -408,7 +408,8 @@ CommandAnswer PageCommands::executeUpdateFirmware(const QJsonObject& members)
 
 CommandAnswer PageCommands::getProgramInfo(const QJsonObject&)
 {
-    const QJsonObject info{{"hotKeys", host_.deviceFilter() != nullptr}, {"tray", host_.trayAvailable()}};
+    const QJsonObject info{{"hotKeys", host_.deviceFilter() != nullptr}, {"minimise", host_.canMinimise()},
+                           {"tray", host_.trayAvailable()}};
     return CommandAnswer::success(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
 }
 
@@ -416,7 +417,8 @@ CommandAnswer PageCommands::getFirmwareImages(const QJsonObject&)
 {
     const QString folder = updateFolder();
     const QJsonObject answer{{"folder", QDir::toNativeSeparators(folder)},
-                             {"images", QJsonArray::fromStringList(update_firmware::imagesIn(folder))}};
+                             {"images", QJsonArray::fromStringList(update_firmware::imagesIn(folder))},
+                             {"writable", canWriteInto(folder)}};
     return CommandAnswer::success(QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
 }
 

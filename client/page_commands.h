@@ -61,6 +61,9 @@ public:
     // Whether the desktop shows the program's tray icon: without one, a
     // closed window comes back only through a second start.
     virtual bool trayAvailable() const = 0;
+    // Whether the desktop takes a window off the screen when it is
+    // minimised: on X only a window manager does.
+    virtual bool canMinimise() const = 0;
 };
 
 class PageCommands {
@@ -104,8 +107,8 @@ private:
     };
     static const Row table[31];
     // Commands of this program beside the table: what the page cannot learn
-    // otherwise (whether hot keys and the tray work, which firmware images
-    // the update folder holds).
+    // otherwise (whether hot keys, the tray and minimising work, which
+    // firmware images the update folder holds).
     static const Row ownTable[2];
 
     CommandAnswer openUpdateExe(const QJsonObject& members);
@@ -136,9 +139,11 @@ private:
     CommandAnswer openFileDialog(const QJsonObject& members);
 
     CommandAnswer executeUpdateFirmware(const QJsonObject& members);
-    // {"hotKeys": the hot-key filter runs, "tray": the desktop shows the tray icon}
+    // {"hotKeys": the hot-key filter runs, "minimise": a window can be
+    // minimised, "tray": the desktop shows the tray icon}
     CommandAnswer getProgramInfo(const QJsonObject& members);
-    // {"folder": the update folder, "images": the names of its firmware images}
+    // {"folder": the update folder, "images": the names of its firmware
+    // images, "writable": the user can put an image there}
     CommandAnswer getFirmwareImages(const QJsonObject& members);
     CommandAnswer executeUpdateClient(const QJsonObject& members);
     CommandAnswer openUpdateDirectory(const QJsonObject& members);

@@ -10,6 +10,7 @@
 #include "device_functions/device_data_handler.h"
 #include "device_functions/device_functions.h"
 #include "device_filter.h"
+#include "platform/desktop/window_manager.h"
 #include "platform/input_filter/evdev_stroke_source.h"
 #include "device_functions/main_window_link.h"
 #include "device_functions/update_firmware.h"
@@ -193,6 +194,8 @@ bool Window::trayAvailable() const
 {
     return trayIcon_ && QSystemTrayIcon::isSystemTrayAvailable();
 }
+
+bool Window::canMinimise() const { return rvl::windowsCanBeMinimised(); }
 
 void Window::onSystemtrayActive(QSystemTrayIcon::ActivationReason reason)
 {

@@ -84,6 +84,7 @@ public:
     AudioData* musicPlayer() override { return musicPlayer_; }
     DEVICE_FILTER* deviceFilter() override;
     bool trayAvailable() const override;
+    bool canMinimise() const override;
 
     // Runs a new hot-key filter on a thread of its own, in place of the one
     // running.

@@ -1,6 +1,8 @@
 #include "cefclient/window_test_handler.h"
 
 #include "cefclient/client_handler.h"
+#include "common/log_ring.h"
+#include "platform/desktop/window_manager.h"
 
 #include <QWebEnginePage>
 #include <QWidget>
@@ -80,6 +82,12 @@ void minimizeTargetWindow(QWidget* window)
 {
     if (!window)
         return;
+    // Nothing would take the window off the screen, and its page would stop
+    // painting for good: it stays as it is.
+    if (!rvl::windowsCanBeMinimised()) {
+        logPrintf("Application Info: no window manager runs on this display, the window is not minimised\n");
+        return;
+    }
     // A minimised window reports itself as shown minimised, never as the
     // "minimised without activation" command asked for, so this always
     // minimises; showMinimized activates nothing.

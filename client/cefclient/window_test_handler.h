@@ -27,7 +27,9 @@ public:
     static bool isMinimiseRequest(const QString& request);
 };
 
-// Minimises the top-level window of `window` without activating anything.
+// Minimises the top-level window of `window` without activating anything;
+// where no window manager would iconify it (rvl::windowsCanBeMinimised), it
+// is left as it is.
 void minimizeTargetWindow(QWidget* window);
 
 }  // namespace window_test

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -29,3 +30,12 @@ void setUpdateFolder(const QString& folder)
 }
 
 bool ensureUpdateFolder() { return QDir().mkpath(updateFolder()); }
+
+bool canWriteInto(const QString& folder)
+{
+    // A missing folder is made in the nearest one that exists.
+    QFileInfo at(QDir(folder).absolutePath());
+    while (!at.exists() && !at.isRoot())
+        at = QFileInfo(at.absolutePath());
+    return at.isDir() && at.isWritable() && at.isExecutable();
+}

@@ -10,3 +10,7 @@ QString updateFolder();
 void setUpdateFolder(const QString& folder);
 // Creates the update folder when it is missing; false when it cannot be made.
 bool ensureUpdateFolder();
+// Whether this user can put a file into folder: a folder they may write
+// into, or one missing that they may make (as ensureUpdateFolder would).
+// Not so where the program is installed for everyone, as under /usr.
+bool canWriteInto(const QString& folder);

@@ -36,6 +36,7 @@ public:
     AudioData* musicPlayer() override { return player; }
     DEVICE_FILTER* deviceFilter() override { return filter; }
     bool trayAvailable() const override { return tray; }
+    bool canMinimise() const override { return minimise; }
 
     DeviceMap scan;
     AudioData* player = nullptr;
@@ -43,6 +44,7 @@ public:
     float factor = 1.0f;
     QSize available{1920, 1040};
     bool tray = false;
+    bool minimise = true;
     QStringList calls;
 };
 

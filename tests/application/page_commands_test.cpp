@@ -25,6 +25,8 @@
 
 #include <limits>
 
+#include <unistd.h>
+
 namespace {
 
 const DeviceMap kTwoDevices{
@@ -179,7 +181,8 @@ TEST(PageCommandTableTest, ThirtyOneNamesInTableOrder)
 }
 
 // The program's own commands tell the page what it cannot see: whether hot
-// keys and the tray work, and which firmware images the update folder holds.
+// keys, the tray and minimising work, and which firmware images the update
+// folder holds.
 TEST(PageCommandOwnTest, ProgramInfoAndFirmwareImages)
 {
     FakeHost host;
@@ -189,14 +192,18 @@ TEST(PageCommandOwnTest, ProgramInfoAndFirmwareImages)
     const struct {
         bool filter;
         bool tray;
+        bool minimise;
         const char* answer;
     } cases[] = {
-        {false, false, R"({"hotKeys":false,"tray":false})"},
-        {true, true, R"({"hotKeys":true,"tray":true})"},
+        {false, false, true, R"({"hotKeys":false,"minimise":true,"tray":false})"},
+        {true, true, true, R"({"hotKeys":true,"minimise":true,"tray":true})"},
+        // an X display without a window manager
+        {false, false, false, R"({"hotKeys":false,"minimise":false,"tray":false})"},
     };
     for (const auto& c : cases) {
         host.filter = c.filter ? &filter : nullptr;
         host.tray = c.tray;
+        host.minimise = c.minimise;
         EXPECT_EQ(commands.onJsMessage(R"({"FuncName":"GetProgramInfo"})"), CommandAnswer::success(c.answer));
     }
     EXPECT_EQ(commands.onJsMessage(R"({"FuncName":"getprograminfo"})"), CommandAnswer::none());
@@ -206,10 +213,37 @@ TEST(PageCommandOwnTest, ProgramInfoAndFirmwareImages)
     setUpdateFolder(dir.path());
     const CommandAnswer empty = commands.onJsMessage(R"({"FuncName":"GetFirmwareImages"})");
     setUpdateFolder(QString());
-    EXPECT_EQ(empty, CommandAnswer::success(
-                         QString::fromUtf8(QJsonDocument(QJsonObject{{"folder", dir.path()}, {"images", QJsonArray()}})
-                                               .toJson(QJsonDocument::Compact))));
+    EXPECT_EQ(empty, CommandAnswer::success(QString::fromUtf8(
+                         QJsonDocument(QJsonObject{{"folder", dir.path()}, {"images", QJsonArray()}, {"writable", true}})
+                             .toJson(QJsonDocument::Compact))));
     EXPECT_TRUE(host.calls.isEmpty()) << host.calls.join("; ").toStdString();
+
+    // Whether the user can put an image into the update folder.
+    QFile file(dir.filePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    const struct {
+        QString folder;
+        bool writable;
+    } folders[] = {
+        {dir.path(), true},
+        {dir.filePath("missing/update"), true},  // made when a download needs it
+        {dir.filePath("file"), false},
+        {dir.filePath("file/update"), false},
+        // as the application folder of an install for everyone; the root user
+        // may write anywhere
+        {dir.filePath("locked/update"), ::geteuid() == 0},
+    };
+    for (const auto& f : folders) {
+        setUpdateFolder(f.folder);
+        const QJsonObject answer =
+            QJsonDocument::fromJson(commands.onJsMessage(R"({"FuncName":"GetFirmwareImages"})").text.toUtf8()).object();
+        setUpdateFolder(QString());
+        EXPECT_EQ(answer.value("writable"), QJsonValue(f.writable)) << f.folder.toStdString();
+    }
+    QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // A request past the size limit is dropped before it is parsed.

@@ -181,9 +181,10 @@ TEST_F(ProgramFamiliesPageTest, EachFamilyIsConfiguredThroughThePage)
     matrix = images(17, 1).value(1);
     EXPECT_EQ(matrixEntry(matrix, 3), "06000102") << "F2 plays macro 0 twice";
     EXPECT_EQ(matrixEntry(matrix, 2), "02030400") << "F1 keeps its combination";
-    EXPECT_EQ(page.evaluate("['Button1', 'Button2'].map(b => document.getElementById('pick-' + b).title).join(', ')",
+    EXPECT_EQ(page.evaluate("['Button1', 'Button2'].map(b => document.getElementById('pick-' + b).title).join(', ') "
+                            "+ ' | ' + document.getElementById('assign-heading').textContent",
                             QDeadlineTimer(5000)).toString(),
-              "Key F1: Ctrl + Shift + A, Key F2: Macro “A” × 2");
+              "Key “F1”: Ctrl + Shift + A, Key “F2”: Macro “A” × 2 | Key “F2”");
 
     // Nothing the page sent is left waiting or went unanswered, and no
     // section of these devices failed to show.

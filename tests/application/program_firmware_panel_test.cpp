@@ -3,7 +3,8 @@
 // that mouse is offered and nothing is chosen, the panel names the update
 // folder and offers its images (not its other files), and the update starts
 // only once device, firmware and image were confirmed; it then runs to its
-// end and uses the image up.
+// end and uses the image up. An update folder the user cannot write into is
+// named as such.
 #include "firmware_image_writer.h"
 #include "program_fixture.h"
 
@@ -54,6 +55,13 @@ TEST_F(ProgramFirmwarePanelTest, OnlyAnUpdatableDeviceIsOfferedAndTheUpdateStart
     EXPECT_EQ(page.evaluate("document.getElementById('firmware-folder').textContent", QDeadlineTimer(5000)).toString(),
               QString("Images are taken from the update folder %1. An update removes its image from there.")
                   .arg(update));
+    // "Look again" is drawn as the window's other buttons are.
+    EXPECT_EQ(page.evaluate("[document.getElementById('firmware-images-refresh'), "
+                            "document.getElementById('panel-firmware')].map(function (b) {"
+                            "  var s = getComputedStyle(b); return s.backgroundColor + ' ' + s.borderTopColor; })"
+                            ".reduce(function (a, b) { return a === b ? 'alike' : a + ' | ' + b; })",
+                            QDeadlineTimer(5000)).toString(),
+              "alike");
 
     // Chosen, the update asks first; cancelled, nothing reaches the device.
     act(page, R"(
@@ -106,6 +114,22 @@ TEST_F(ProgramFirmwarePanelTest, OnlyAnUpdatableDeviceIsOfferedAndTheUpdateStart
                                "document.getElementById('firmware-folder').textContent",
                          options.arg("firmware-image")),
               QString("The update folder %1 holds no firmware image: put one there and look again.").arg(update));
+
+    // Where the user cannot write into the update folder (here a file stands
+    // in its place, which not even the root user writes into), the panel
+    // says so and what to do instead.
+    ASSERT_TRUE(QDir(update).removeRecursively());
+    QFile inPlace(update);
+    ASSERT_TRUE(inPlace.open(QIODevice::WriteOnly));
+    inPlace.close();
+    act(page, "document.getElementById('firmware-images-refresh').click();");
+    EXPECT_EQ(waitInPage(page, "/cannot put one there/.test(document.getElementById('firmware-folder').textContent) && "
+                               "document.getElementById('firmware-folder').textContent",
+                         "document.getElementById('firmware-folder').textContent"),
+              QString("The update folder %1 holds no firmware image, and you cannot put one there: you may not write "
+                      "to it. To update firmware, install Ravelin under a prefix of your own (cmake --install build "
+                      "--prefix ~/.local) and put the image into that copy’s update folder.")
+                  .arg(update));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The program as a user gets it: installed into a folder of the test's own
 // (DESTDIR, prefix /usr) and started through its link in bin on the demo
 // devices, it lists the RGB keyboard and the wireless mouse, which it drives
-// through the libraries of the installed folder. Nothing installed reaches
-// back into the build tree.
+// through the libraries of the installed folder, and tells how to quit it by
+// the name its process has. Nothing installed reaches back into the build
+// tree.
 #include "program_fixture.h"
 
 #include <QDirIterator>
@@ -113,6 +114,16 @@ TEST_F(ProgramInstallTest, InstalledProgramStartsThroughItsLinkAndListsTheHidDev
                          item.arg("05AC024F") + ".textContent + ' ' + " + item.arg("258A002E") + ".textContent",
                          "document.getElementById('device-list').textContent", 30000),
               "XJTX3641 BX636PN");
+
+    // Without a tray, the close question tells how to quit by the name the
+    // system gives the process started through the link.
+    act(page, "document.getElementById('window-close').click();");
+    const QString question = waitInPage(page, "document.getElementById('window-close-question').textContent",
+                                        "document.body.textContent");
+    EXPECT_TRUE(question.contains("end Ravelin in the system monitor, run pkill -ix ravelin")) << question.toStdString();
+    QFile name(QString("/proc/%1/comm").arg(first_.processId()));
+    ASSERT_TRUE(name.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(name.readAll()).trimmed(), "ravelin") << "pkill -ix ravelin would not find it";
 }
 
 }  // namespace

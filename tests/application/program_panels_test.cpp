@@ -102,7 +102,8 @@ TEST_F(ProgramPanelsTest, AnEditedMacroKeepsItsNameOnItsButtonAndIsSentAgain)
         document.querySelector('[aria-label="Remove event 4"]').click();
         document.getElementById('macro-save').click();)");
     EXPECT_EQ(page.evaluate("document.getElementById('macro-state').textContent", QDeadlineTimer(5000)).toString(),
-              "Saved in slot 1. A button plays the macro as it was before: Buttons offers to send it again.");
+              "Saved in slot 1. Button 4 of the T456 plays the macro as it was before: the Buttons section of the "
+              "T456 offers to send it again.");
     act(page, "document.getElementById('tab-buttons').click();");
     EXPECT_EQ(page.evaluate(button + " + ' | ' + document.getElementById('assign-stale').textContent",
                             QDeadlineTimer(5000)).toString(),

@@ -74,7 +74,7 @@ TEST_F(ProgramWindowStripTest, TheMainWindowIsMovedMinimisedAndClosedFromItsTitl
     const QString question = waitInPage(page, "document.getElementById('window-close-question').textContent",
                                         "document.body.textContent");
     EXPECT_TRUE(question.contains("closing only hides Ravelin") && question.contains("Start Ravelin again")
-                && question.contains("To quit it, press Ctrl+C"))
+                && question.contains("To quit it, end Ravelin in the system monitor, run pkill -ix ravelin"))
         << question.toStdString();
     EXPECT_EQ(page.evaluate("document.visibilityState + ' ' + __asked.length", QDeadlineTimer(5000)).toString(),
               "visible 0")

@@ -5,7 +5,7 @@ import {describe, test} from 'node:test';
 
 import {ConfigDocument, DocumentError, combinableKeys, readCombination} from '../../frontend/Halvard/js/document.js';
 import {KeyTable} from '../../frontend/Halvard/js/keytable.js';
-import {assignmentLabel, keyCap} from '../../frontend/Halvard/js/labels.js';
+import {assignmentLabel, buttonTitle, buttonsAreKeys, keyCap} from '../../frontend/Halvard/js/labels.js';
 import {serializeXml} from '../../frontend/Halvard/js/xml.js';
 import {drive, find, marks} from './fixtures.mjs';
 
@@ -107,6 +107,18 @@ describe('a keyboard drawn key by key', () => {
             assert.ok(names.length > 100, model);
             assert.deepEqual(names.filter((n) => keyCap(n).length > 5), [], model);
         }
+    });
+
+    test('a key is named by its key in quotes, not as a number of keys; a mouse button by its number', () => {
+        const titles = (model, names) => {
+            const doc = open(model);
+            return names.map((n) => buttonTitle(doc.buttons().find((b) => b.name === n), buttonsAreKeys(doc)));
+        };
+        const keyboard = open('TM452P').buttons();
+        const named = (label) => keyboard.find((b) => b.label === label).name;
+        assert.deepEqual(titles('TM452P', ['ESC', '4', 'Num 4', 'LSHIFT'].map(named)),
+            ['Key “Esc”', 'Key “4”', 'Key “Num 4”', 'Key “Left Shift”']);
+        assert.deepEqual(titles('T456', ['Button0', 'Button3']), ['Button 1', 'Button 4']);
     });
 
     // The tables spell some keys apart ("PRINTSCREEN", "Print Screen").

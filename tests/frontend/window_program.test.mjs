@@ -32,20 +32,24 @@ describe('title strip', () => {
         assert.equal(api.requests[0].onSuccess, undefined, 'no answer is waited for');
     });
 
-    test('without a tray, closing first says that it only hides and how to quit', () => {
+    test('without a tray, closing first says that it only hides and how to quit, with a terminal or without', () => {
         assert.equal(closeWords(true).ask, null);
         assert.match(closeWords(false).ask, /only hides.*Start Ravelin again.*To quit/);
+        // the process is "ravelin" or "Ravelin", by the file it was started by
+        assert.match(closeWords(false).ask, /end Ravelin in the system monitor, run pkill -ix ravelin, or press Ctrl\+C/);
     });
 });
 
 describe('what the program tells of itself', () => {
-    test('hot keys and the tray only where the program says they work', async () => {
+    test('hot keys and the tray only where the program says they work, minimising unless it says it does not', async () => {
         const cases = [
-            {answer: '{"hotKeys":true,"tray":true}', info: {hotKeys: true, tray: true}},
-            {answer: '{"hotKeys":false,"tray":true}', info: {hotKeys: false, tray: true}},
-            {answer: '{"hotKeys":"yes","tray":1}', info: {hotKeys: false, tray: false}},
-            {answer: 'on', info: {hotKeys: false, tray: false}},
-            {failure: 'failed', info: {hotKeys: false, tray: false}},
+            {answer: '{"hotKeys":true,"minimise":true,"tray":true}', info: {hotKeys: true, tray: true, minimise: true}},
+            {answer: '{"hotKeys":false,"tray":true}', info: {hotKeys: false, tray: true, minimise: true}},
+            {answer: '{"hotKeys":"yes","tray":1}', info: {hotKeys: false, tray: false, minimise: true}},
+            // an X display without a window manager
+            {answer: '{"hotKeys":false,"minimise":false,"tray":false}', info: {hotKeys: false, tray: false, minimise: false}},
+            {answer: 'on', info: {hotKeys: false, tray: false, minimise: true}},
+            {failure: 'failed', info: {hotKeys: false, tray: false, minimise: true}},
         ];
         for (const c of cases) {
             const api = fakePageApi();
@@ -60,15 +64,24 @@ describe('what the program tells of itself', () => {
         const timers = fakeTimers();
         const silent = programInfo(createTransport(fakePageApi(), timers));
         timers.advance(15000);
-        assert.deepEqual(await silent, {hotKeys: false, tray: false}, 'an older program that does not answer');
-        assert.deepEqual(await programInfo(createTransport({})), {hotKeys: false, tray: false}, 'outside the program');
+        assert.deepEqual(await silent, {hotKeys: false, tray: false, minimise: true}, 'an older program that does not answer');
+        assert.deepEqual(await programInfo(createTransport({})), {hotKeys: false, tray: false, minimise: true},
+            'outside the program');
     });
 
     test('the firmware images of the update folder', async () => {
         const api = fakePageApi();
         const asked = firmwareImages(createTransport(api));
-        api.answer(0, '{"folder":"/opt/ravelin/update","images":["demo-firmware.bin","t456 v13.bin"]}');
-        assert.deepEqual(await asked, {folder: '/opt/ravelin/update', images: ['demo-firmware.bin', 't456 v13.bin']});
+        api.answer(0, '{"folder":"/opt/ravelin/update","images":["demo-firmware.bin","t456 v13.bin"],"writable":true}');
+        assert.deepEqual(await asked, {folder: '/opt/ravelin/update', images: ['demo-firmware.bin', 't456 v13.bin'],
+            writable: true});
+        for (const [answer, writable] of [['{"folder":"/usr/lib/ravelin/update","images":[],"writable":false}', false],
+            ['{"folder":"/u","images":[]}', true]]) {
+            const more = fakePageApi();
+            const again = firmwareImages(createTransport(more));
+            more.answer(0, answer);
+            assert.equal((await again).writable, writable, answer);
+        }
         for (const answer of ['', '[]', '{"folder":"/u"}', '{"folder":"/u","images":[1]}']) {
             const bad = fakePageApi();
             const again = firmwareImages(createTransport(bad));

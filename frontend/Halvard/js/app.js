@@ -148,6 +148,8 @@ function panelContext(device, session, table, codes, refresh) {
         },
         get doc() { return session.doc; },
         get pristine() { return session.pristine; },
+        // The settings of every device the page keeps, this one's among them.
+        keptDevices: () => sessions.documents(),
         // For a device that keeps its buttons per profile: how many it has,
         // and use(p), which makes profile p's copy the working copy.
         profiles: device.traits.profiles && session.doc.profile() ? {
@@ -436,6 +438,7 @@ const strip = titleStrip(document.querySelector('header.top'), transport, {close
 programInfo(transport).then((info) => {
     const words = closeWords(info.tray);
     strip.setClose(words.title, words.ask);
+    strip.setMinimise(info.minimise);
 });
 sessions.onOutsideChange((key) => {
     if (key === null)

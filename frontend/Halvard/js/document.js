@@ -120,7 +120,8 @@ function isNumberText(text) {
 // The template's macro form of a macro in the page's JSON form
 // ({name, events: [{type, key | button | ms}]}): the event text the engine
 // reads, without the play settings. Throws DocumentError for a macro the
-// device cannot take.
+// device cannot take: one with a key its keyTable lacks (null: any key of
+// any table, for comparing with what a device was sent).
 export function macroEventText(macro, keyTable) {
     const events = (macro && Array.isArray(macro.events)) ? macro.events : [];
     if (!events.length)
@@ -131,7 +132,7 @@ export function macroEventText(macro, keyTable) {
         if (e.type === 'delay')
             return `延迟(${integerIn(e.ms, 0, MACRO_MAX_DELAY_MS, `the delay of event ${i + 1}`)})`;
         if (e.type === 'keyDown' || e.type === 'keyUp') {
-            if (!keyTable.hasKey(e.key) || /[():]/.test(e.key))
+            if ((keyTable !== null && !keyTable.hasKey(e.key)) || /[():]/.test(e.key))
                 throw new DocumentError(`event ${i + 1}: the device has no key ${e.key}`);
             return `${MACRO_EVENT_NAMES[e.type]}(${e.key})`;
         }

@@ -64,6 +64,18 @@ export function modifierLabel(task) {
     return MODIFIER_WORDS[task] || keyLabel(task);
 }
 
+// Whether a document's buttons are the keys of a keyboard, each placed on it.
+export function buttonsAreKeys(doc) {
+    return doc.kind === 'keyboard' && doc.buttons().every((b) => b.row !== null);
+}
+
+// A button ({name, label} of a document's buttons) as the page names it: a
+// key by its key's name in quotes (Key “4”; "Key 4" reads as the fourth
+// key), a mouse's button by its number from 1.
+export function buttonTitle(button, isKey) {
+    return isKey ? `Key “${keyLabel(button.label)}”` : `Button ${Number(button.name.replace('Button', '')) + 1}`;
+}
+
 const MACRO_EVENTS = {keyDown: 'Press', keyUp: 'Release', mouseDown: 'Press', mouseUp: 'Release'};
 const MOUSE_BUTTONS = {left: 'left mouse button', right: 'right mouse button'};
 

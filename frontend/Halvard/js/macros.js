@@ -141,8 +141,9 @@ export class MacroLibrary {
 // memory's macro by its number. Any other assignment is found by the slot it
 // was given from, else (given before the page noted slots, or brought by a
 // profile) by its events; changed: the slot's macro is no longer the one the
-// device was sent, which it plays until it is sent again.
-export function playedMacro(assignment, library, keyTable) {
+// device was sent, which it plays until it is sent again. What was sent
+// names only keys of the device's table, so the events compare without it.
+export function playedMacro(assignment, library) {
     if (!assignment || String(assignment.type).toUpperCase() !== 'MACRO')
         return null;
     const entries = library.list();
@@ -153,7 +154,7 @@ export function playedMacro(assignment, library, keyTable) {
     const sent = String(assignment.task).split(':')[0];
     const events = (macro) => {
         try {
-            return macroEventText(macro, keyTable);
+            return macroEventText(macro, null);
         } catch (e) {
             return null;
         }
@@ -163,4 +164,20 @@ export function playedMacro(assignment, library, keyTable) {
     if (same)
         return {...same, changed: false};
     return given ? {...given, changed: true} : null;
+}
+
+// The buttons of the devices' settings given ([{deviceKey, model, doc}], as
+// the page keeps them: Sessions.documents) that play the macro of slot as it was before it
+// changed: [{device, button}] in their order. Each device plays the old
+// events until it is sent the new ones.
+export function oldVersionPlayers(slot, devices, library) {
+    const players = [];
+    for (const device of devices) {
+        for (const button of device.doc.buttons()) {
+            const found = playedMacro(button.assignment, library);
+            if (found && found.changed && found.slot === slot)
+                players.push({device, button});
+        }
+    }
+    return players;
 }

@@ -132,11 +132,12 @@ sessions.onOutsideChange((key) => {
 });
 
 // The window has no frame: its header is its title strip.
-titleStrip(document.getElementById('drag'), transport, {close: () => transport.notify('CloseView'),
+const strip = titleStrip(document.getElementById('drag'), transport, {close: () => transport.notify('CloseView'),
     closeTitle: 'Close quick settings'});
 
 if (transport.available()) {
     programInfo(transport).then((info) => {
+        strip.setMinimise(info.minimise);
         if (info.hotKeys && !hotKeys) {
             hotKeys = true;
             render();

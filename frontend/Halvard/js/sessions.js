@@ -86,6 +86,43 @@ export class Sessions {
         this.save(deviceKey);
     }
 
+    // Every copy of a device's settings the page keeps, of the devices
+    // opened since the page started and of those kept from before:
+    // [{deviceKey, model, doc, profile}], a device that keeps its buttons
+    // per profile once for each profile's copy, profile naming it (null for
+    // a device with one copy).
+    documents() {
+        const out = [];
+        const add = (deviceKey, model, doc, profiles) => {
+            for (const copy of [doc, ...profiles.values()])
+                out.push({deviceKey, model, doc: copy, profile: profiles.size ? copy.profile() : null});
+        };
+        for (const session of this.cache.values())
+            add(session.deviceKey, session.model, session.doc, session.profiles);
+        for (const key of this.keptKeys()) {
+            const stored = this.cache.has(key) ? null : this.read(PREFIX + key);
+            const kept = stored && this.kept(key, stored.model);
+            if (kept)
+                add(key, stored.model, kept.doc, kept.profiles);
+        }
+        return out;
+    }
+
+    // The device keys (upper case) of the copies in storage.
+    keptKeys() {
+        const keys = [];
+        try {
+            for (let i = 0; this.storage && typeof this.storage.key === 'function' && i < this.storage.length; ++i) {
+                const name = this.storage.key(i);
+                if (name && name.startsWith(PREFIX))
+                    keys.push(name.slice(PREFIX.length));
+            }
+        } catch (e) {
+            // storage switched off meanwhile: what the cache holds
+        }
+        return keys;
+    }
+
     // {doc, profiles} kept for a device of this model, or null.
     kept(key, model) {
         const kept = this.read(PREFIX + key);

@@ -34,19 +34,24 @@ export function windowDrag(transport) {
 
 // What the close button of the main window says it does: with a tray it
 // closes to it; without one it hides the window, and the page says how the
-// program comes back and how it ends.
+// program comes back and how it ends, also for a user who started it from the
+// desktop's menu and has no terminal. Its process is named after the file it
+// was started by: "ravelin" through the installed link and the menu,
+// "Ravelin" in the application folder.
 export function closeWords(tray) {
     return tray ? {title: 'Close to the tray (Ravelin keeps running there)', ask: null}
         : {title: 'Hide the window (this desktop shows no tray icon)',
             ask: 'This desktop shows no tray icon: closing only hides Ravelin, and it keeps running. '
-                + 'Start Ravelin again to bring the window back. To quit it, press Ctrl+C in the terminal '
-                + 'it was started from, or end its process.'};
+                + 'Start Ravelin again to bring the window back. To quit it, end Ravelin in the system monitor, '
+                + 'run pkill -ix ravelin, or press Ctrl+C in the terminal it was started from.'};
 }
 
 // Makes strip the window's title strip: a drag on it (not on its controls)
 // moves the window, and buttons for minimising and closing are added to it.
 // close: () => the close request; ask: a sentence to confirm before it, or
-// null. Returns {element of the buttons, setClose(title, ask)}.
+// null. Returns {element of the buttons, setClose(title, ask),
+// setMinimise(offered)}: a desktop that cannot minimise gets no minimise
+// button.
 export function titleStrip(strip, transport, {close, closeTitle, ask = null, confirmInto = strip}) {
     const drag = windowDrag(transport);
     strip.classList.add('window-strip');
@@ -100,6 +105,9 @@ export function titleStrip(strip, transport, {close, closeTitle, ask = null, con
             closeButton.title = title;
             closeButton.setAttribute('aria-label', title);
             question = nextAsk;
+        },
+        setMinimise(offered) {
+            minimise.hidden = !offered;
         },
     };
 }

@@ -24,11 +24,30 @@ export function firmwareText(record) {
     return `${record.Version}, version ${record.LastVersionNum || '–'}`;
 }
 
-// What the user confirms before an update starts.
-export function confirmationText(device, image, folder) {
+// What the user confirms before an update starts; writable: the update can
+// remove the image from the folder once it is read.
+export function confirmationText(device, image, folder, writable = true) {
     return `Update the ${device.name} (firmware ${firmwareText(device.record)}) with “${image}” from ${folder}? `
-        + 'The device restarts into its boot loader, the image is removed from the update folder once it is read, '
+        + `The device restarts into its boot loader, ${writable ? 'the image is removed from the update folder once '
+            + 'it is read' : 'the image stays in the update folder'}, `
         + 'and the update takes some half a minute: keep the device plugged in until it ends.';
+}
+
+// What the panel says of the update folder ({folder, images, writable} of
+// firmwareImages): where the images come from, or that there is none and
+// whether the user can put one there. A folder the user cannot write into
+// (the program installed for everyone, as under /usr) keeps its images too.
+export function folderText({folder, images, writable}) {
+    if (images.length) {
+        return `Images are taken from the update folder ${folder}. `
+            + (writable ? 'An update removes its image from there.'
+                : 'You cannot write there, so an update leaves its image in place.');
+    }
+    if (writable)
+        return `The update folder ${folder} holds no firmware image: put one there and look again.`;
+    return `The update folder ${folder} holds no firmware image, and you cannot put one there: you may not write `
+        + 'to it. To update firmware, install Ravelin under a prefix of your own (cmake --install build --prefix '
+        + '~/.local) and put the image into that copy’s update folder.';
 }
 
 export default {
@@ -42,12 +61,13 @@ export default {
             devices.map((d) => h('option', {value: d.key}, `${d.name} · firmware ${firmwareText(d.record)}`)));
         const image = h('select', {id: 'firmware-image', 'aria-describedby': 'firmware-folder'});
         const folderLine = h('p', {class: 'hint', id: 'firmware-folder'}, 'Looking into the update folder…');
-        const lookAgain = h('button', {type: 'button', id: 'firmware-images-refresh', class: 'quiet'}, 'Look again');
+        const lookAgain = h('button', {type: 'button', id: 'firmware-images-refresh'}, 'Look again');
         const start = h('button', {type: 'button', id: 'firmware-start', class: 'primary'}, 'Update firmware…');
         const ask = h('div', {class: 'confirm firmware-confirm', id: 'firmware-confirm', hidden: true});
         const bar = new ProgressBar('Update');
         const state = h('p', {class: 'firmware-state', id: 'firmware-state', role: 'status', 'aria-live': 'polite'});
         let folder = '';
+        let writable = true;
 
         const ready = () => {
             const running = update.running;
@@ -68,13 +88,12 @@ export default {
                 return;
             }
             folder = found.folder;
+            writable = found.writable;
             image.replaceChildren(h('option', {value: ''}, found.images.length ? 'Choose an image' : 'No image'),
                 ...found.images.map((name) => h('option', {value: name}, name)));
             if (found.images.includes(keep))
                 image.value = keep;
-            folderLine.textContent = found.images.length
-                ? `Images are taken from the update folder ${folder}. An update removes its image from there.`
-                : `The update folder ${folder} holds no firmware image: put one there and look again.`;
+            folderLine.textContent = folderText(found);
             ready();
         };
 
@@ -86,7 +105,7 @@ export default {
             if (!chosen || !image.value)
                 return;
             const file = image.value;
-            ask.replaceChildren(h('span', {id: 'firmware-confirm-text'}, confirmationText(chosen, file, folder)),
+            ask.replaceChildren(h('span', {id: 'firmware-confirm-text'}, confirmationText(chosen, file, folder, writable)),
                 h('button', {type: 'button', id: 'firmware-confirm-start', class: 'danger', onclick: () => {
                     ask.hidden = true;
                     update.start(chosen.key, file);

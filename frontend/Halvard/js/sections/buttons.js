@@ -6,7 +6,8 @@
 // library into that memory first.
 import {DocumentError, MACRO_MAX_DELAY_MS, MACRO_MAX_REPEAT, MODIFIERS, combinableKeys, matrixKeys,
     readCombination} from '../document.js';
-import {GROUPS, assignmentLabel, functionLabel, keyCap, keyLabel, modifierLabel} from '../labels.js';
+import {GROUPS, assignmentLabel, buttonTitle as titleOf, buttonsAreKeys, functionLabel, keyCap, keyLabel,
+    modifierLabel} from '../labels.js';
 import {keyboardDrawing, keyboardLayout} from '../key_layout.js';
 import {playedMacro} from '../macros.js';
 import {changeState, h} from '../ui.js';
@@ -26,13 +27,13 @@ export default {
         // What the device's engine can give a button.
         const kinds = KINDS.filter(([kind]) => ctx.device.traits.assignKinds.includes(kind));
         const factory = new Map(ctx.pristine.buttons().map((b) => [b.name, b]));
-        const keyboard = ctx.doc.kind === 'keyboard' && ctx.doc.buttons().every((b) => b.row !== null);
+        const keyboard = buttonsAreKeys(ctx.doc);
         const changes = new Map();  // button -> its latest change
         let selected = ctx.doc.buttons()[0].name;
 
         // The library's macro an assignment plays, from the one library every
         // view reads: a rename or an edit shows here at once.
-        const played = (assignment) => playedMacro(assignment, ctx.macros, ctx.keyTable);
+        const played = (assignment) => playedMacro(assignment, ctx.macros);
         const macroName = (assignment) => {
             const found = played(assignment);
             return found ? found.macro.name : '';
@@ -44,10 +45,7 @@ export default {
             return found && found.changed ? found : null;
         };
         const current = (name) => ctx.doc.buttons().find((b) => b.name === name);
-        const buttonTitle = (name) => {
-            const f = factory.get(name);
-            return keyboard ? `Key ${keyLabel(f.label)}` : `Button ${Number(name.replace('Button', '')) + 1}`;
-        };
+        const buttonTitle = (name) => titleOf(factory.get(name), keyboard);
         const factoryLabel = (name) => assignmentLabel(factory.get(name).assignment, macroName, ctx.keyTable);
 
         // ---- the profile whose buttons are shown and changed

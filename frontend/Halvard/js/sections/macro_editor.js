@@ -6,8 +6,8 @@
 // macros of its own memory is given the whole library at once.
 import {MACRO_MAX_DELAY_MS, MACRO_MAX_EVENTS} from '../document.js';
 import {DialogCommand, failureText} from '../file_dialogs.js';
-import {keyLabel, macroEventLabel} from '../labels.js';
-import {MacroError, macroFileText, playedMacro, readMacroFile} from '../macros.js';
+import {buttonTitle, buttonsAreKeys, keyLabel, macroEventLabel} from '../labels.js';
+import {MacroError, macroFileText, oldVersionPlayers, readMacroFile} from '../macros.js';
 import {dialogStatus, h} from '../ui.js';
 
 const ADD_KINDS = [
@@ -18,6 +18,41 @@ const MOUSE = [['left', 'Left button'], ['right', 'Right button']];
 const EVENT_KINDS = {keyDown: 'Key down', keyUp: 'Key up', delay: 'Pause', mouseDown: 'Mouse down', mouseUp: 'Mouse up'};
 // Recorded pauses are rounded to this many milliseconds.
 const PAUSE_GRAIN_MS = 10;
+// Buttons named at most where a saved macro says which play its old version.
+const NAMED_PLAYERS = 4;
+
+// What saving a macro in slot says, with the buttons of any device the page
+// keeps that play the macro as it was before (oldVersionPlayers): how many,
+// on how many devices, the first few by name, and where it is sent again.
+export function savedText(slot, players) {
+    const saved = `Saved in slot ${slot}.`;
+    if (!players.length)
+        return saved;
+    const groups = new Map();  // a device's settings -> titles of its buttons
+    for (const {device, button} of players) {
+        if (!groups.has(device))
+            groups.set(device, []);
+        groups.get(device).push(buttonTitle(button, buttonsAreKeys(device.doc)));
+    }
+    let left = NAMED_PLAYERS;
+    const named = [];
+    for (const [device, titles] of groups) {
+        if (left <= 0)
+            break;
+        const shown = titles.slice(0, left);
+        left -= shown.length;
+        const profile = device.profile ? ` (profile ${device.profile})` : '';
+        named.push(`${shown.join(', ')} of the ${device.model}${profile}`);
+    }
+    const more = players.length - Math.min(players.length, NAMED_PLAYERS);
+    const names = `${named.join('; ')}${more ? `; ${more} more` : ''}`;
+    const deviceKeys = new Set(players.map(({device}) => String(device.deviceKey).toUpperCase()));
+    const who = players.length === 1 ? `${names} plays`
+        : `${players.length} buttons${deviceKeys.size > 1 ? ` on ${deviceKeys.size} devices` : ''} play`;
+    const where = deviceKeys.size > 1 ? 'each device' : `the ${players[0].device.model}`;
+    return `${saved} ${who} the macro as it was before${players.length > 1 ? ` (${names})` : ''}: `
+        + `the Buttons section of ${where} offers to send it again.`;
+}
 
 export default {
     id: 'macros',
@@ -185,13 +220,8 @@ export default {
                 slot = ctx.macros.save(slot, {name: name.value, events});
                 remove.disabled = false;
                 showLibrary();
-                // The device keeps playing what it was sent.
-                const behind = ctx.doc.buttons().filter((b) => {
-                    const found = playedMacro(b.assignment, ctx.macros, ctx.keyTable);
-                    return found && found.changed && found.slot === slot;
-                }).length;
-                say(`Saved in slot ${slot}.${behind ? ` ${behind === 1 ? 'A button plays' : `${behind} buttons play`} `
-                    + 'the macro as it was before: Buttons offers to send it again.' : ''}`, 'done');
+                // Each device keeps playing what it was sent.
+                say(savedText(slot, oldVersionPlayers(slot, ctx.keptDevices(), ctx.macros)), 'done');
             } catch (e) {
                 if (!(e instanceof MacroError))
                     throw e;
