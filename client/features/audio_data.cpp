@@ -1,8 +1,8 @@
-#include "audio_data.h"
+#include "features/audio_data.h"
 
 #include "common/log_ring.h"
 #include "common/page_events.h"
-#include "device_functions/device_functions.h"
+#include "device_functions/devices/device_functions.h"
 #include "platform/sleep.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "device_filter.h"
+#include "features/device_filter.h"
 
 #include "common/log_ring.h"
 #include "common/page_events.h"
-#include "device_functions/device_functions.h"
-#include "page_commands.h"
+#include "device_functions/devices/device_functions.h"
+#include "shell/page_commands.h"
 
 #include <QThread>
 

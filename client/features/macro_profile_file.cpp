@@ -1,4 +1,4 @@
-#include "macro_profile_file.h"
+#include "features/macro_profile_file.h"
 
 #include <QDataStream>
 #include <QFile>

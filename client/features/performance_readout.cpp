@@ -1,4 +1,4 @@
-#include "performance_readout.h"
+#include "features/performance_readout.h"
 
 #include "common/log_ring.h"
 #include "platform/clock.h"

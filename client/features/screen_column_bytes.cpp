@@ -1,4 +1,4 @@
-#include "screen_column_bytes.h"
+#include "features/screen_column_bytes.h"
 
 #include <QVector>
 

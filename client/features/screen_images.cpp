@@ -1,10 +1,10 @@
-#include "screen_images.h"
+#include "features/screen_images.h"
 
 #include "common/log_ring.h"
-#include "device_functions/screen_folder.h"
+#include "device_functions/appliers/screen_folder.h"
 #include "platform/clock.h"
 #include "platform/launcher.h"
-#include "screen_column_bytes.h"
+#include "features/screen_column_bytes.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // (320 x 172 pixels): storing a picture the page sends, running the outside
 // image converter on it, copying a picture the user picked into the screen
 // folder, and the column bytes of a picture. Every file lives in the screen
-// folder (device_functions/screen_folder.h), whatever the current folder is;
+// folder (device_functions/appliers/screen_folder.h), whatever the current folder is;
 // names from the page are taken only as the screen folder's plain names.
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "update_package.h"
+#include "features/update_package.h"
 
 #include "common/confined_path.h"
 #include "common/regular_file.h"

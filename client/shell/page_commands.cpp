@@ -1,18 +1,18 @@
-#include "page_commands.h"
+#include "shell/page_commands.h"
 
 #include "application/startup_state.h"
-#include "audio_data.h"
-#include "device_filter.h"
+#include "features/audio_data.h"
+#include "features/device_filter.h"
 #include "common/confined_path.h"
 #include "common/log_ring.h"
 #include "common/plain_file_name.h"
 #include "common/update_folder.h"
-#include "device_functions/update_firmware.h"
-#include "macro_profile_file.h"
+#include "device_functions/firmware/update_firmware.h"
+#include "features/macro_profile_file.h"
 #include "platform/autostart.h"
 #include "platform/desktop/folder_opener.h"
 #include "platform/launcher.h"
-#include "update_package.h"
+#include "features/update_package.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 // its members, the command runs, and the page gets at most one answer. The
 // window carries out what needs widgets or devices (PageCommandHost); what the
 // commands decide is here, so it can be driven without a browser.
-#include "device_functions/device_map.h"
-#include "performance_readout.h"
+#include "device_functions/devices/device_map.h"
+#include "features/performance_readout.h"
 #include "platform/desktop/file_dialog.h"
-#include "screen_images.h"
+#include "features/screen_images.h"
 
 class AudioData;
 class DEVICE_FILTER;

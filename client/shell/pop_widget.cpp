@@ -1,7 +1,7 @@
-#include "pop_widget.h"
+#include "shell/pop_widget.h"
 
 #include "cefclient/qcef_web_view.h"
-#include "window.h"
+#include "shell/window.h"
 
 #include <QEvent>
 #include <QResizeEvent>

@@ -1,4 +1,4 @@
-#include "screen_scale.h"
+#include "shell/screen_scale.h"
 
 float dpiStepFor(double logicalDotsPerInch)
 {

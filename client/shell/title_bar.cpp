@@ -1,4 +1,4 @@
-#include "title_bar.h"
+#include "shell/title_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

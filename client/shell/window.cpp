@@ -1,4 +1,4 @@
-#include "window.h"
+#include "shell/window.h"
 
 #include "application/application.h"
 #include "application/shell_log.h"
@@ -7,16 +7,16 @@
 #include "cefclient/qcef_web_view.h"
 #include "common/log_ring.h"
 #include "common/page_events.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_functions.h"
-#include "device_filter.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_functions.h"
+#include "features/device_filter.h"
 #include "platform/desktop/window_manager.h"
 #include "platform/input_filter/evdev_stroke_source.h"
-#include "device_functions/main_window_link.h"
-#include "device_functions/update_firmware.h"
-#include "pop_widget.h"
-#include "screen_scale.h"
-#include "system_tray.h"
+#include "device_functions/devices/main_window_link.h"
+#include "device_functions/firmware/update_firmware.h"
+#include "shell/pop_widget.h"
+#include "shell/screen_scale.h"
+#include "shell/system_tray.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -8,9 +8,9 @@
 // commands (PageCommands decides, the window acts).
 #include "cefclient/host_window.h"
 #include "cefclient/page_request_dispatcher.h"
-#include "device_functions/device_map.h"
-#include "device_functions/device_notice_receiver.h"
-#include "page_commands.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/devices/device_notice_receiver.h"
+#include "shell/page_commands.h"
 #include "platform/udev_monitor.h"
 
 #include <QMap>

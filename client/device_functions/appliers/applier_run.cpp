@@ -1,9 +1,9 @@
-#include "device_functions/applier_run.h"
+#include "device_functions/appliers/applier_run.h"
 
 #include "common/log_ring.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/device_map.h"
-#include "device_functions/device_scan.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/devices/device_scan.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
-#include "device_functions/block_transfer.h"
+#include "device_functions/appliers/block_transfer.h"
 
 #include "common/log_ring.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/packet_text.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/keys/packet_text.h"
 #include "platform/sleep.h"
 
 // name, start record, read after it, pause, block index, end byte, read after the end, final record

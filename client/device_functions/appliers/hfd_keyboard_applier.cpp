@@ -1,10 +1,10 @@
-#include "device_functions/hfd_keyboard_applier.h"
+#include "device_functions/appliers/hfd_keyboard_applier.h"
 
-#include "device_functions/block_transfer.h"
-#include "device_functions/config_reply.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/packet_text.h"
+#include "device_functions/appliers/block_transfer.h"
+#include "device_functions/dispatch/config_reply.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/keys/packet_text.h"
 #include "platform/sleep.h"
 
 #include <QStringList>

@@ -1,9 +1,9 @@
 // The key-function download: one key record, the function's bytes with their
 // play settings, written to a button's property.
 #include "common/log_ring.h"
-#include "device_functions/applier_run.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/key_function_encoder.h"
+#include "device_functions/appliers/applier_run.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/keys/key_function_encoder.h"
 
 #include <QDebug>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "device_functions/macro_download.h"
+#include "device_functions/appliers/macro_download.h"
 
 #include "common/log_ring.h"
-#include "device_functions/block_transfer.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/key_function_encoder.h"
-#include "device_functions/packet_text.h"
+#include "device_functions/appliers/block_transfer.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/keys/key_function_encoder.h"
+#include "device_functions/keys/packet_text.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
-#include "device_functions/property_applier.h"
+#include "device_functions/appliers/property_applier.h"
 
 #include "common/log_ring.h"
-#include "device_functions/config_reply.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/packet_text.h"
+#include "device_functions/dispatch/config_reply.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/keys/packet_text.h"
 
 #include <QByteArray>
 

@@ -11,7 +11,7 @@
 // The branches are split by area: lighting and parameters
 // (property_applier_lighting.cpp), keys and DPI (property_applier_keys.cpp),
 // screen image, performance and read-backs (property_applier_screen.cpp).
-#include "device_functions/applier_run.h"
+#include "device_functions/appliers/applier_run.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
 // Key records, macros, key routes and DPI levels of the property applier.
-#include "device_functions/property_applier.h"
+#include "device_functions/appliers/property_applier.h"
 
 #include "common/log_ring.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/hid_session.h"
-#include "device_functions/key_function_encoder.h"
-#include "device_functions/packet_text.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/devices/hid_session.h"
+#include "device_functions/keys/key_function_encoder.h"
+#include "device_functions/keys/packet_text.h"
 #include "platform/sleep.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // Lighting zones and device parameters of the property applier.
-#include "device_functions/property_applier.h"
+#include "device_functions/appliers/property_applier.h"
 
-#include "device_functions/device_data_handler.h"
+#include "device_functions/dispatch/device_data_handler.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "device_functions/property_applier_performance.h"
+#include "device_functions/appliers/property_applier_performance.h"
 
-#include "device_functions/key_function_encoder.h"
+#include "device_functions/keys/key_function_encoder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 // Screen image, performance figures, knob and the read-backs of the property
 // applier.
-#include "device_functions/property_applier.h"
+#include "device_functions/appliers/property_applier.h"
 
-#include "device_functions/device_data_handler.h"
-#include "device_functions/property_applier_performance.h"
-#include "device_functions/screen_folder.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/appliers/property_applier_performance.h"
+#include "device_functions/appliers/screen_folder.h"
 #include "platform/sleep.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
-#include "device_functions/pzo_applier.h"
+#include "device_functions/appliers/pzo_applier.h"
 
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_functions.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_functions.h"
 
 void device_data_handler::applyPzoConfig(QString request)
 {

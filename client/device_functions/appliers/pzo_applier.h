@@ -6,7 +6,7 @@
 //
 // A run lives for one request, inside the handler's apply lock, and borrows
 // the handler's device functions and key-code table.
-#include "device_functions/applier_run.h"
+#include "device_functions/appliers/applier_run.h"
 
 #include <QString>
 

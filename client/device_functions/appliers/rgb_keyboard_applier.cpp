@@ -2,11 +2,11 @@
 // assignments through the keyboard library's binding, and the key functions
 // and macros it writes for them.
 #include "common/log_ring.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/kb_handler.h"
-#include "device_functions/key_function_encoder.h"
-#include "device_functions/main_window_link.h"
-#include "device_functions/request_reading.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/kb_handler.h"
+#include "device_functions/keys/key_function_encoder.h"
+#include "device_functions/devices/main_window_link.h"
+#include "device_functions/dispatch/request_reading.h"
 #include "platform/sleep.h"
 
 #include <QStringList>

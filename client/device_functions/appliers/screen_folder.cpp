@@ -1,4 +1,4 @@
-#include "device_functions/screen_folder.h"
+#include "device_functions/appliers/screen_folder.h"
 
 #include "common/plain_file_name.h"
 

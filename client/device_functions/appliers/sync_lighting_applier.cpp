@@ -2,11 +2,11 @@
 // that the program drives through its own libraries (the wireless mouse, the
 // RGB keyboard) take one colour or one effect; the laptop entry is known and
 // gets nothing, the rest are passed over.
-#include "device_functions/device_data_handler.h"
-#include "device_functions/kb_handler.h"
-#include "device_functions/main_window_link.h"
-#include "device_functions/ms_handler.h"
-#include "device_functions/request_reading.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/kb_handler.h"
+#include "device_functions/devices/main_window_link.h"
+#include "device_functions/devices/ms_handler.h"
+#include "device_functions/dispatch/request_reading.h"
 
 void device_data_handler::applySyncLighting(QString request)
 {

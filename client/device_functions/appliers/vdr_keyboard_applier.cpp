@@ -1,9 +1,9 @@
-#include "device_functions/vdr_keyboard_applier.h"
+#include "device_functions/appliers/vdr_keyboard_applier.h"
 
-#include "device_functions/config_reply.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/key_function_encoder.h"
+#include "device_functions/dispatch/config_reply.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/keys/key_function_encoder.h"
 #include "platform/sleep.h"
 
 #include <QStringList>

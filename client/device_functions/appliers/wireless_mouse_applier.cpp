@@ -1,11 +1,11 @@
 // The 2.4 GHz wireless mouse's applier: light colour or mode, one key of the
 // key matrix and the DPI levels, through the mouse library's binding.
 #include "common/log_ring.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/key_code_table.h"
-#include "device_functions/main_window_link.h"
-#include "device_functions/ms_handler.h"
-#include "device_functions/request_reading.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/keys/key_code_table.h"
+#include "device_functions/devices/main_window_link.h"
+#include "device_functions/devices/ms_handler.h"
+#include "device_functions/dispatch/request_reading.h"
 
 #include <QFile>
 

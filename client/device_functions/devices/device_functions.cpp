@@ -1,9 +1,9 @@
-#include "device_functions/device_functions.h"
+#include "device_functions/devices/device_functions.h"
 
-#include "device_functions/hid_session.h"
-#include "device_functions/kb_handler.h"
-#include "device_functions/ms_handler.h"
-#include "device_functions/packet_text.h"
+#include "device_functions/devices/hid_session.h"
+#include "device_functions/devices/kb_handler.h"
+#include "device_functions/devices/ms_handler.h"
+#include "device_functions/keys/packet_text.h"
 
 #include <QMutex>
 #include <QMutexLocker>

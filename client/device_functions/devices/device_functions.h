@@ -8,8 +8,8 @@
 // next operation on; instances may be shared between threads. Index and length
 // texts are read as decimal (not a number: 0); the index reaches the library
 // as its low 8 bits.
-#include "device_functions/device_map.h"
-#include "device_functions/devices_handler.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/devices/devices_handler.h"
 
 #include <QString>
 

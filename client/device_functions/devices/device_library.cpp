@@ -1,7 +1,7 @@
-#include "device_functions/device_library.h"
+#include "device_functions/devices/device_library.h"
 
 #include "common/log_ring.h"
-#include "device_functions/devices_handler.h"
+#include "device_functions/devices/devices_handler.h"
 
 #include <QDir>
 

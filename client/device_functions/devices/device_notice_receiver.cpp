@@ -1,4 +1,4 @@
-#include "device_functions/device_notice_receiver.h"
+#include "device_functions/devices/device_notice_receiver.h"
 
 #include "platform/hid/hid_port.h"
 

@@ -1,8 +1,8 @@
-#include "device_functions/device_scan.h"
+#include "device_functions/devices/device_scan.h"
 
-#include "device_functions/device_functions.h"
-#include "device_functions/kb_handler.h"
-#include "device_functions/ms_handler.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/devices/kb_handler.h"
+#include "device_functions/devices/ms_handler.h"
 #include "platform/sleep.h"
 
 #include <QMutex>

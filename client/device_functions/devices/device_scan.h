@@ -2,8 +2,8 @@
 // Classification of a filled device table into device records: the ordered
 // interface patterns and rules of the scan. DeviceFunctions::scanDevices
 // pauses, asks the library for the table and hands it here.
-#include "device_functions/device_map.h"
-#include "device_functions/device_table.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/devices/device_table.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "device_functions/device_table.h"
+#include "device_functions/devices/device_table.h"
 
 #include <algorithm>
 

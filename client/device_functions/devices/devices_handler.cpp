@@ -1,4 +1,4 @@
-#include "device_functions/devices_handler.h"
+#include "device_functions/devices/devices_handler.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 // wrapper from just before its entry call until the entry returns, so one call
 // into the library runs at a time. It is never held while another lock is
 // taken, and nothing else is taken while it is held.
-#include "device_functions/device_table.h"
+#include "device_functions/devices/device_table.h"
 #include "platform/tarnlink/tarnlink.h"
 
 #include <QLibrary>

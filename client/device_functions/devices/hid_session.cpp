@@ -1,4 +1,4 @@
-#include "device_functions/hid_session.h"
+#include "device_functions/devices/hid_session.h"
 
 #include "common/log_ring.h"
 

@@ -1,9 +1,9 @@
-#include "device_functions/kb_handler.h"
+#include "device_functions/devices/kb_handler.h"
 
 #include "common/log_ring.h"
-#include "device_functions/device_library.h"
-#include "device_functions/main_window_link.h"
-#include "device_functions/packet_text.h"
+#include "device_functions/devices/device_library.h"
+#include "device_functions/devices/main_window_link.h"
+#include "device_functions/keys/packet_text.h"
 
 #include <QMutex>
 #include <QMutexLocker>

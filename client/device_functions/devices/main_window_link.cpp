@@ -1,4 +1,4 @@
-#include "device_functions/main_window_link.h"
+#include "device_functions/devices/main_window_link.h"
 
 #include <atomic>
 

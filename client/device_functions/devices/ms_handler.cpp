@@ -1,8 +1,8 @@
-#include "device_functions/ms_handler.h"
+#include "device_functions/devices/ms_handler.h"
 
 #include "common/log_ring.h"
-#include "device_functions/main_window_link.h"
-#include "device_functions/packet_text.h"
+#include "device_functions/devices/main_window_link.h"
+#include "device_functions/keys/packet_text.h"
 #include "platform/sleep.h"
 
 #include <QMutexLocker>

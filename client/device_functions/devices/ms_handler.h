@@ -17,7 +17,7 @@
 //
 // An operation whose entry is missing makes no call, logs why and answers
 // false.
-#include "device_functions/device_library.h"
+#include "device_functions/devices/device_library.h"
 #include "libs/mouse24g/mouse_config.h"
 
 #include <QMutex>

@@ -1,7 +1,7 @@
-#include "device_functions/config_reply.h"
+#include "device_functions/dispatch/config_reply.h"
 
 #include "common/page_events.h"
-#include "device_functions/xml_string_writer.h"
+#include "device_functions/dispatch/xml_string_writer.h"
 
 QString removeActionTexts(QString text, const QStringList& actionWords)
 {

@@ -1,11 +1,11 @@
-#include "device_functions/device_data_handler.h"
+#include "device_functions/dispatch/device_data_handler.h"
 
 #include "common/log_ring.h"
 #include "common/page_events.h"
-#include "device_functions/applier_run.h"
-#include "device_functions/device_map.h"
-#include "device_functions/device_scan.h"
-#include "device_functions/request_reading.h"
+#include "device_functions/appliers/applier_run.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/devices/device_scan.h"
+#include "device_functions/dispatch/request_reading.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -13,9 +13,9 @@
 // Runs start in the order the requests arrived: each placed request draws a
 // ticket and its pool task waits for its turn under applyLock, so a "get"
 // sent after a "set" never reads before the write is done.
-#include "device_functions/device_functions.h"
-#include "device_functions/key_table_document.h"
-#include "device_functions/macro_event_encoder.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/keys/key_table_document.h"
+#include "device_functions/keys/macro_event_encoder.h"
 
 #include <QMap>
 #include <QMutex>

@@ -1,4 +1,4 @@
-#include "device_functions/request_reading.h"
+#include "device_functions/dispatch/request_reading.h"
 
 #include <algorithm>
 

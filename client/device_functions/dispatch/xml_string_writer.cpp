@@ -1,4 +1,4 @@
-#include "device_functions/xml_string_writer.h"
+#include "device_functions/dispatch/xml_string_writer.h"
 
 void xml_string_writer::write(const void* data, size_t size)
 {

@@ -1,11 +1,11 @@
-#include "device_functions/update_firmware.h"
+#include "device_functions/firmware/update_firmware.h"
 
 #include "common/confined_path.h"
 #include "common/log_ring.h"
 #include "common/page_events.h"
 #include "common/regular_file.h"
 #include "common/update_folder.h"
-#include "device_functions/device_map.h"
+#include "device_functions/devices/device_map.h"
 #include "platform/sleep.h"
 
 #include <QDir>

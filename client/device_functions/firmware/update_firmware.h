@@ -13,7 +13,7 @@
 // Image file (little-endian, at most 67,200 bytes): magic 4118, a zero word,
 // the data from offset 264, the data length (signed 64-bit) at the odd offset
 // 66143 and a check value (32-bit) at 66151 that the library's check gets.
-#include "device_functions/devices_handler.h"
+#include "device_functions/devices/devices_handler.h"
 
 #include <QString>
 #include <QStringList>

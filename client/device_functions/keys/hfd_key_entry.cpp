@@ -1,6 +1,6 @@
 // The four bytes of one key of the 0C45:8075 keyboard's key matrix.
-#include "device_functions/device_data_handler.h"
-#include "device_functions/key_function_encoder.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/keys/key_function_encoder.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "device_functions/key_code_table.h"
+#include "device_functions/keys/key_code_table.h"
 
-#include "device_functions/device_data_handler.h"
+#include "device_functions/dispatch/device_data_handler.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "device_functions/key_table_document.h"
+#include "device_functions/keys/key_table_document.h"
 
 #include <cstring>
 #include <new>

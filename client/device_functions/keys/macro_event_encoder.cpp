@@ -1,7 +1,7 @@
-#include "device_functions/macro_event_encoder.h"
+#include "device_functions/keys/macro_event_encoder.h"
 
-#include "device_functions/device_data_handler.h"
-#include "device_functions/key_function_encoder.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/keys/key_function_encoder.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "device_filter.h"
+#include "features/device_filter.h"
 
-#include "device_functions/device_functions.h"
-#include "device_functions/device_map.h"
-#include "page_commands.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/devices/device_map.h"
+#include "shell/page_commands.h"
 #include "platform/input_filter/simulated_stroke_source.h"
 #include "property/simulated_tarnlink.h"
 #include "recording_page_events.h"

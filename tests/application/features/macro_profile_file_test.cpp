@@ -1,8 +1,8 @@
-#include "fake_page_command_host.h"
-#include "macro_profile_file.h"
-#include "page_commands.h"
+#include "application/fake_page_command_host.h"
+#include "features/macro_profile_file.h"
+#include "shell/page_commands.h"
 #include "platform/desktop/file_dialog.h"
-#include "qt_print.h"
+#include "application/qt_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The performance readout: the clock and memory figures from their sources,
 // the call-rate window on a set clock, the counter arithmetic and the
 // /proc/meminfo reader.
-#include "performance_readout.h"
+#include "features/performance_readout.h"
 #include "platform/clock.h"
 #include "platform/sleep.h"
 

@@ -1,15 +1,15 @@
 // Screen pictures: the column bytes, storing the page's picture, starting the
 // outside converter, copying a picked picture under a free name, and the page
 // answers of the four commands, all in a screen folder of the test's.
-#include "device_functions/screen_folder.h"
-#include "fake_page_command_host.h"
-#include "page_commands.h"
+#include "device_functions/appliers/screen_folder.h"
+#include "application/fake_page_command_host.h"
+#include "shell/page_commands.h"
 #include "platform/clock.h"
 #include "platform/desktop/file_dialog.h"
 #include "platform/launcher.h"
-#include "qt_print.h"
-#include "screen_column_bytes.h"
-#include "screen_images.h"
+#include "application/qt_print.h"
+#include "features/screen_column_bytes.h"
+#include "features/screen_images.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "application/startup_state.h"
 #include "blocking_call.h"
 #include "common/update_folder.h"
-#include "fake_page_command_host.h"
-#include "page_commands.h"
+#include "application/fake_page_command_host.h"
+#include "shell/page_commands.h"
 #include "platform/desktop/folder_opener.h"
 #include "platform/launcher.h"
-#include "qt_print.h"
-#include "update_package.h"
+#include "application/qt_print.h"
+#include "features/update_package.h"
 #include "update_package_writer.h"
 
 #include <gtest/gtest.h>

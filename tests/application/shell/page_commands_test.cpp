@@ -1,16 +1,16 @@
 #include "application/startup_state.h"
-#include "audio_data.h"
+#include "features/audio_data.h"
 #include "common/update_folder.h"
-#include "device_filter.h"
-#include "fake_audio_player.h"
-#include "fake_page_command_host.h"
-#include "page_commands.h"
+#include "features/device_filter.h"
+#include "application/fake_audio_player.h"
+#include "application/fake_page_command_host.h"
+#include "shell/page_commands.h"
 #include "platform/input_filter/simulated_stroke_source.h"
 #include "platform/autostart.h"
 #include "platform/desktop/file_dialog.h"
 #include "platform/launcher.h"
 #include "platform/sleep.h"
-#include "qt_print.h"
+#include "application/qt_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "page_commands.h"
-#include "qt_print.h"
-#include "screen_scale.h"
+#include "shell/page_commands.h"
+#include "application/qt_print.h"
+#include "shell/screen_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The title bar of a frameless window: its buttons act on the window, and the
 // window's title, icon and resize notices stop at the bar.
-#include "title_bar.h"
+#include "shell/title_bar.h"
 
 #include <gtest/gtest.h>
 

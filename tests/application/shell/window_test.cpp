@@ -6,11 +6,11 @@
 #include "cefclient/qcef_web_view.h"
 #include "cefclient/wait_for.h"
 #include "common/log_ring.h"
-#include "pop_widget.h"
-#include "qt_print.h"
+#include "shell/pop_widget.h"
+#include "application/qt_print.h"
 #include "recording_page_events.h"
-#include "system_tray.h"
-#include "window.h"
+#include "shell/system_tray.h"
+#include "shell/window.h"
 
 #include <gtest/gtest.h>
 

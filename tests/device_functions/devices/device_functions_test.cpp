@@ -1,8 +1,8 @@
-#include "device_functions/device_functions.h"
+#include "device_functions/devices/device_functions.h"
 
 #include "common/log_ring.h"
-#include "device_functions/device_map.h"
-#include "device_functions/hid_session.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/devices/hid_session.h"
 #include "tarnlink/sim_controls.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "device_functions/device_map.h"
+#include "device_functions/devices/device_map.h"
 
 #include <gtest/gtest.h>
 

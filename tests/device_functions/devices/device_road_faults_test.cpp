@@ -8,11 +8,11 @@
 // works and when it failed, and which calls' failures it must tell (the
 // others' answers the road does not read).
 #include "common/update_folder.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/device_map.h"
-#include "device_functions/key_code_table.h"
-#include "device_functions/update_firmware.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/keys/key_code_table.h"
+#include "device_functions/firmware/update_firmware.h"
 #include "application/fake_page_command_host.h"
 #include "firmware_image_writer.h"
 #include "platform/sleep.h"

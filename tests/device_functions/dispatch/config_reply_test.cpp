@@ -1,4 +1,4 @@
-#include "device_functions/config_reply.h"
+#include "device_functions/dispatch/config_reply.h"
 
 #include "recording_page_events.h"
 

@@ -1,7 +1,7 @@
-#include "device_functions/device_data_handler.h"
+#include "device_functions/dispatch/device_data_handler.h"
 
-#include "device_functions/device_map.h"
-#include "device_functions/device_scan.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/devices/device_scan.h"
 #include "recording_page_events.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "device_functions/update_firmware.h"
+#include "device_functions/firmware/update_firmware.h"
 
 #include "blocking_call.h"
 #include "common/log_ring.h"
 #include "common/update_folder.h"
-#include "device_functions/device_map.h"
+#include "device_functions/devices/device_map.h"
 #include "firmware_image_writer.h"
 #include "platform/sleep.h"
 #include "recording_page_events.h"

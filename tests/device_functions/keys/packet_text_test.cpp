@@ -1,4 +1,4 @@
-#include "device_functions/packet_text.h"
+#include "device_functions/keys/packet_text.h"
 
 #include <gtest/gtest.h>
 
