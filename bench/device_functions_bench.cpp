@@ -1,8 +1,8 @@
 // PacketText conversion and a 440-item property write through the simulated
 // device access library, each against a baseline measured in the same run.
-#include "device_functions/device_functions.h"
-#include "device_functions/device_map.h"
-#include "device_functions/packet_text.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/keys/packet_text.h"
 #include "platform/tarnlink/tarnlink_sim.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Encoding a full keyboard's key functions (132 keys) and a 798-item macro,
 // each against a baseline measured in the same run: the key-table look-ups
 // that the encoding needs, done alone.
-#include "device_functions/device_data_handler.h"
+#include "device_functions/dispatch/device_data_handler.h"
 
 #include <benchmark/benchmark.h>
 

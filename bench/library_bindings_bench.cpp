@@ -7,12 +7,12 @@
 //    (simulated device access library), both measured in the same run;
 //  - BM_MouseKeyMatrixAndDpiRun: a mouse request with one key and the DPI
 //    levels (a key matrix write, a profile read and write): time per run.
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/device_map.h"
-#include "device_functions/kb_handler.h"
-#include "device_functions/main_window_link.h"
-#include "device_functions/ms_handler.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/devices/kb_handler.h"
+#include "device_functions/devices/main_window_link.h"
+#include "device_functions/devices/ms_handler.h"
 #include "platform/hid/hid_port.h"
 #include "platform/hid/hid_simulator.h"
 #include "platform/sleep.h"

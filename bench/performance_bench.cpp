@@ -2,7 +2,7 @@
 // (reading the counter, /proc/meminfo, the answer text), against the pause
 // alone. Process CPU time of both; "beyond_us" on GetPerformance is the
 // difference per call in microseconds, "wall_ratio" its wall time over 50 ms.
-#include "performance_readout.h"
+#include "features/performance_readout.h"
 #include "platform/sleep.h"
 
 #include <benchmark/benchmark.h>

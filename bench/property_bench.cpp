@@ -7,13 +7,13 @@
 // with the key matrix of a whole template) and a macro download of 20
 // macros of 40 events, each against the property run: their "ratio"
 // counters.
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/device_map.h"
-#include "device_functions/hfd_keyboard_applier.h"
-#include "device_functions/key_code_table.h"
-#include "device_functions/property_applier.h"
-#include "device_functions/xml_string_writer.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/appliers/hfd_keyboard_applier.h"
+#include "device_functions/keys/key_code_table.h"
+#include "device_functions/appliers/property_applier.h"
+#include "device_functions/dispatch/xml_string_writer.h"
 #include "platform/sleep.h"
 #include "platform/tarnlink/tarnlink_sim.h"
 

@@ -2,7 +2,7 @@
 // a plain loop over QImage::constScanLine that packs the same bits. The
 // "ratio" counter of ImageToPages carries the figure (at most 1.2 is the aim).
 #include "fastest_rounds.h"
-#include "screen_column_bytes.h"
+#include "features/screen_column_bytes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,12 +7,12 @@
 //   the simulated device library, against raw entry calls of the same chunks
 //   ("us_per_chunk", "ratio").
 #include "common/update_folder.h"
-#include "device_functions/update_firmware.h"
+#include "device_functions/firmware/update_firmware.h"
 #include "fastest_rounds.h"
 #include "firmware_image_writer.h"
 #include "platform/sleep.h"
 #include "platform/tarnlink/tarnlink_sim.h"
-#include "update_package.h"
+#include "features/update_package.h"
 #include "update_package_writer.h"
 
 #include <benchmark/benchmark.h>

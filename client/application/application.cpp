@@ -3,7 +3,7 @@
 #include "application/startup_state.h"
 #include "common/log_ring.h"
 #include "platform/udev_monitor.h"
-#include "window.h"
+#include "shell/window.h"
 
 #include <QWindow>
 

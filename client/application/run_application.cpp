@@ -8,7 +8,7 @@
 #include "platform/desktop/file_dialog.h"
 #include "platform/launcher.h"
 #include "platform/sleep.h"
-#include "window.h"
+#include "shell/window.h"
 
 #include <QColor>
 #include <QDir>

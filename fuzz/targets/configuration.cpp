@@ -13,10 +13,10 @@
 #include "simulated_library.h"
 
 #include "common/page_events.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_map.h"
-#include "device_functions/key_code_table.h"
-#include "device_functions/screen_folder.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/keys/key_code_table.h"
+#include "device_functions/appliers/screen_folder.h"
 #include "platform/sleep.h"
 
 #include <QDir>

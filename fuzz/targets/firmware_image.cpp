@@ -13,8 +13,8 @@
 
 #include "common/page_events.h"
 #include "common/update_folder.h"
-#include "device_functions/device_map.h"
-#include "device_functions/update_firmware.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/firmware/update_firmware.h"
 #include "platform/sleep.h"
 
 #include <QDir>

@@ -31,7 +31,7 @@
 #include "fuzz_support.h"
 #include "simulated_hid.h"
 
-#include "device_functions/ms_handler.h"
+#include "device_functions/devices/ms_handler.h"
 #include "libs/mouse24g/mouse_config.h"
 #include "platform/hid/hid_port.h"
 #include "platform/hid/hid_simulator.h"

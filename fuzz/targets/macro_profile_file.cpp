@@ -7,7 +7,7 @@
 // extension.
 #include "fuzz_support.h"
 
-#include "macro_profile_file.h"
+#include "features/macro_profile_file.h"
 
 #include <QDir>
 #include <QFile>

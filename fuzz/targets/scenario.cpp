@@ -9,7 +9,7 @@
 #include "fuzz_support.h"
 #include "simulated_library.h"
 
-#include "device_functions/device_functions.h"
+#include "device_functions/devices/device_functions.h"
 #include "platform/scenario.h"
 #include "platform/sleep.h"
 

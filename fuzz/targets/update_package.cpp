@@ -8,7 +8,7 @@
 // folder the files are unpacked into.
 #include "fuzz_support.h"
 
-#include "update_package.h"
+#include "features/update_package.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 // A window for the page commands that records what they ask of it.
-#include "page_commands.h"
+#include "shell/page_commands.h"
 
 #include <QStringList>
 

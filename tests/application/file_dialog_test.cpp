@@ -2,8 +2,8 @@
 // inside their event loop: what a name typed into the save dialog turns into,
 // and which files the music dialog offers.
 #include "fake_page_command_host.h"
-#include "macro_profile_file.h"
-#include "page_commands.h"
+#include "features/macro_profile_file.h"
+#include "shell/page_commands.h"
 #include "qt_print.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The real program saves a macro file and loads it back, its file dialogs
 // answered through the dialog seam's answer file; saved again under the name
 // without its extension, the macro file holds the new macro.
-#include "macro_profile_file.h"
+#include "features/macro_profile_file.h"
 #include "program_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // to the program's end, installed; a keypad key
 // given to a button reaching the mouse; and the mouse reset to its factory
 // settings.
-#include "macro_profile_file.h"
+#include "features/macro_profile_file.h"
 #include "program_fixture.h"
 
 #include <QRegularExpression>

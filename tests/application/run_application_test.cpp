@@ -5,7 +5,7 @@
 #include "application/run_application.h"
 #include "common/update_folder.h"
 #include "fake_page_command_host.h"
-#include "page_commands.h"
+#include "shell/page_commands.h"
 #include "platform/desktop/folder_opener.h"
 #include "platform/launcher.h"
 #include "platform/sleep.h"

@@ -7,9 +7,9 @@
 #include "property/simulated_tarnlink.h"
 
 #include "common/log_ring.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_map.h"
-#include "device_functions/key_code_table.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/keys/key_code_table.h"
 #include "platform/sleep.h"
 #include "recording_page_events.h"
 

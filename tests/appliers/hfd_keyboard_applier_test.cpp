@@ -4,7 +4,7 @@
 // answer. The keyboard's own templates go through whole.
 #include "applier_fixture.h"
 
-#include "device_functions/config_reply.h"
+#include "device_functions/dispatch/config_reply.h"
 
 #include <QFile>
 #include <QRegularExpression>

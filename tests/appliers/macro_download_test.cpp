@@ -3,7 +3,7 @@
 // as "NoticeMacoModify" runs it, in its turn among the applier runs.
 #include "applier_fixture.h"
 
-#include "device_functions/macro_download.h"
+#include "device_functions/appliers/macro_download.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 // request is a battery read-back, whose answer saves the whole document.
 #include "applier_fixture.h"
 
-#include "device_functions/request_reading.h"
+#include "device_functions/dispatch/request_reading.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "common/plain_file_name.h"
-#include "device_functions/screen_folder.h"
+#include "device_functions/appliers/screen_folder.h"
 
 #include <gtest/gtest.h>
 

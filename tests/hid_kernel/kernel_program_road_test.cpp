@@ -12,13 +12,13 @@
 #include "guest_wait.h"
 #include "uhid_device.h"
 
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/device_map.h"
-#include "device_functions/device_scan.h"
-#include "device_functions/kb_handler.h"
-#include "device_functions/main_window_link.h"
-#include "device_functions/ms_handler.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/devices/device_scan.h"
+#include "device_functions/devices/kb_handler.h"
+#include "device_functions/devices/main_window_link.h"
+#include "device_functions/devices/ms_handler.h"
 #include "platform/hid/hid_port.h"
 
 #include <gtest/gtest.h>

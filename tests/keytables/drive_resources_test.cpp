@@ -3,7 +3,7 @@
 // key-code list and one template per model.
 #include "key_table_handler.h"
 
-#include "device_functions/key_code_table.h"
+#include "device_functions/keys/key_code_table.h"
 #include "keytables_generator.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // encoders it shares with the appliers.
 #include "key_table_handler.h"
 
-#include "device_functions/key_code_table.h"
-#include "device_functions/packet_text.h"
+#include "device_functions/keys/key_code_table.h"
+#include "device_functions/keys/packet_text.h"
 
 #include <gtest/gtest.h>
 

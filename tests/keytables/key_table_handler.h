@@ -1,7 +1,7 @@
 #pragma once
 // A device_data_handler with the three shipped key-code tables loaded, as the
 // main window sets one up, for tests that look codes up or encode functions.
-#include "device_functions/device_data_handler.h"
+#include "device_functions/dispatch/device_data_handler.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // closes them and ends the mouse library's notify thread.
 #include "binding_fixture.h"
 
-#include "device_functions/device_scan.h"
+#include "device_functions/devices/device_scan.h"
 #include "tarnlink/sim_controls.h"
 
 #include <QCoreApplication>

@@ -2,12 +2,12 @@
 // opened, no call goes through a missing entry, and every request that needs
 // one fails and says so in the log instead of passing for done.
 #include "common/log_ring.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/device_map.h"
-#include "device_functions/kb_handler.h"
-#include "device_functions/main_window_link.h"
-#include "device_functions/ms_handler.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/devices/kb_handler.h"
+#include "device_functions/devices/main_window_link.h"
+#include "device_functions/devices/ms_handler.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "simulated_tarnlink.h"
 
 #include "common/log_ring.h"
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/device_map.h"
-#include "device_functions/key_code_table.h"
-#include "device_functions/property_applier.h"
-#include "device_functions/screen_folder.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/keys/key_code_table.h"
+#include "device_functions/appliers/property_applier.h"
+#include "device_functions/appliers/screen_folder.h"
 #include "platform/sleep.h"
 #include "recording_page_events.h"
 

@@ -3,10 +3,10 @@
 // and the page's "OnNotifySaveXml" are what the user's device and page see.
 #include "simulated_tarnlink.h"
 
-#include "device_functions/device_data_handler.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/device_map.h"
-#include "device_functions/key_code_table.h"
+#include "device_functions/dispatch/device_data_handler.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/devices/device_map.h"
+#include "device_functions/keys/key_code_table.h"
 #include "platform/sleep.h"
 #include "recording_page_events.h"
 

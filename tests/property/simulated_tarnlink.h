@@ -2,7 +2,7 @@
 // Drives the simulated device access library of the application folder from a
 // test: writes the scenario it serves, reloads it, makes calls fail and reads
 // its call log back as short texts "<entry> <index> <length> <bytes>".
-#include "device_functions/devices_handler.h"
+#include "device_functions/devices/devices_handler.h"
 #include "platform/tarnlink/tarnlink_sim.h"
 
 #include <gtest/gtest.h>

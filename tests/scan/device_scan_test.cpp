@@ -1,5 +1,5 @@
 #include "application/qt_print.h"
-#include "device_functions/device_scan.h"
+#include "device_functions/devices/device_scan.h"
 
 #include <gtest/gtest.h>
 

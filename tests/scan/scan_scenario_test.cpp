@@ -1,6 +1,6 @@
 #include "application/qt_print.h"
-#include "device_functions/device_functions.h"
-#include "device_functions/device_scan.h"
+#include "device_functions/devices/device_functions.h"
+#include "device_functions/devices/device_scan.h"
 #include "platform/sleep.h"
 #include "tarnlink/sim_controls.h"
 

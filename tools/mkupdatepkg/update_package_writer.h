@@ -1,6 +1,6 @@
 #pragma once
 // Writes client update packages in the layout the program reads (see
-// client/update_package.h): a 128-byte header of ours, the SHA-1 of the rest,
+// client/features/update_package.h): a 128-byte header of ours, the SHA-1 of the rest,
 // the LZMA properties, the unpacked size and the LZMA stream (no end mark) of
 // a QDataStream (version 14) payload of records. Broken packages for tests
 // are made by changing a good one and, where the damage is not the digest's
