@@ -275,11 +275,7 @@ TEST_F(ConfiguratorTest, QuickSettingsWindowChoosesADpiLevelThatTheMainWindowSho
     // On an X screen without a window manager the window's own close button
     // closes it.
     act(quick, "document.getElementById('window-close').click();");
-    const QDeadlineTimer deadline(20000);
-    while (!DevToolsClient::pageUrls(port_, "/quick_set.html", QDeadlineTimer(5000)).isEmpty() && !deadline.hasExpired())
-        first_.waitForFinished(100);
-    EXPECT_TRUE(DevToolsClient::pageUrls(port_, "/quick_set.html", QDeadlineTimer(5000)).isEmpty())
-        << "the quick settings window did not close";
+    EXPECT_TRUE(pageGone("/quick_set.html")) << "the quick settings window did not close";
 }
 
 TEST_F(ConfiguratorTest, EachKindIsOfferedItsOwnFunctionsAndTheLeftClickGoesOnlyOnceTheUserSaysSo)

@@ -164,6 +164,16 @@ protected:
         return DebuggingPort::Unknown;
     }
 
+    // Whether the program's page whose URL ends with urlEnd is gone (its
+    // window closed) within 20 s.
+    bool pageGone(const QString& urlEnd)
+    {
+        const QDeadlineTimer deadline(20000);
+        while (!DevToolsClient::pageUrls(port_, urlEnd, QDeadlineTimer(5000)).isEmpty() && !deadline.hasExpired())
+            first_.waitForFinished(100);
+        return DevToolsClient::pageUrls(port_, urlEnd, QDeadlineTimer(5000)).isEmpty();
+    }
+
     // Polls a script condition in the page until it gives a true value
     // (returned as text) or ms pass ("timed out: " and the diagnostic
     // expression's value).

@@ -117,11 +117,7 @@ TEST_F(ProgramWindowStripTest, TheQuickSettingsWindowIsMovedAndClosedFromItsStri
     EXPECT_EQ(page.evaluate("screenX", QDeadlineTimer(5000)).toInt(), mainX) << "the main window moved with it";
 
     act(quick, "document.getElementById('window-close').click();");
-    const QDeadlineTimer deadline(20000);
-    while (!DevToolsClient::pageUrls(port_, "/quick_set.html", QDeadlineTimer(5000)).isEmpty() && !deadline.hasExpired())
-        first_.waitForFinished(100);
-    EXPECT_TRUE(DevToolsClient::pageUrls(port_, "/quick_set.html", QDeadlineTimer(5000)).isEmpty())
-        << "the quick settings window did not close";
+    EXPECT_TRUE(pageGone("/quick_set.html")) << "the quick settings window did not close";
 }
 
 }  // namespace
