@@ -86,8 +86,10 @@ async function listDevices() {
         return;
     }
     const usable = devices.filter((d) => !d.problem).length;
+    // Short, as the title strip leaves it little room: only what is not
+    // configurable needs saying.
     statusLine.textContent = `${devices.length} ${devices.length === 1 ? 'device' : 'devices'}`
-        + (devices.length ? `, ${usable} configurable` : '');
+        + (usable < devices.length ? `, ${devices.length - usable} not configurable here` : '');
     if (!selectedKey) {
         const first = devices.find((d) => !d.problem);
         if (first)
