@@ -12,8 +12,9 @@
 // object on its page's channel); timed in the page (aim: at most 1.1).
 // Memory at rest: the private pages (Private_Clean + Private_Dirty) of the
 // process and every process it started, 10 s after the start page's load end
-// with the window shown, the bare view showing the same page with the same
-// content from the program's answers (aim: at most 1.05).
+// with the window shown (and the engine's own clean-up after the page's start
+// done), the bare view showing the same page with the same content from the
+// program's answers (aim: at most 1.05).
 //
 // The baseline is the bare view of bare_view.h, a program of its own.
 #include "bare_view.h"
@@ -569,6 +570,14 @@ void BM_MemoryAtRest(benchmark::State& state)
             if (!startOrSkip(state, run, isBaseline))
                 return;
             idleFor(run.process, 10000);
+            // The web engine gives back what the page's start took (a full
+            // collection of its script heap and young generation, some
+            // megabytes) some seconds after the load: in one run before the
+            // 10 s are over, in the next after. Both are asked for that
+            // collection now, as the engine would do by itself, and read
+            // once it is done.
+            run.page.command("HeapProfiler.collectGarbage", QJsonObject(), QDeadlineTimer(10000));
+            idleFor(run.process, 1000);
             mb[isBaseline ? 0 : 1] = privateMemory(run.process.processId());
             views[isBaseline ? 0 : 1] = pageView(run);
             screenshot(run, isBaseline ? "baseline" : "program");
