@@ -558,7 +558,7 @@ void BM_MemoryAtRest(benchmark::State& state)
     if (!qEnvironmentVariableIsEmpty("RAVELIN_BENCH_SHOTS"))
         QFile::copy(setup.tablePath, QDir(qEnvironmentVariable("RAVELIN_BENCH_SHOTS")).filePath("replay.json"));
     const HeldFiles held(setup.sharedFiles);
-    std::vector<double> ours, bare, ratios, browserRatios;
+    std::vector<double> ours, bare, ratios, oursBrowser, bareBrowser, browserRatios;
     int nodes = 0;
     for (auto _ : state) {
         // One at a time, so that neither shares pages with the other.
@@ -593,6 +593,8 @@ void BM_MemoryAtRest(benchmark::State& state)
         bare.push_back(mb[0].tree);
         ours.push_back(mb[1].tree);
         ratios.push_back(mb[1].tree / mb[0].tree);
+        bareBrowser.push_back(mb[0].process);
+        oursBrowser.push_back(mb[1].process);
         browserRatios.push_back(mb[1].process / mb[0].process);
     }
     state.counters["program_mb"] = median(ours);
@@ -600,6 +602,8 @@ void BM_MemoryAtRest(benchmark::State& state)
     state.counters["ratio"] = median(ratios);
     // The program's own process against the bare view's: the native side
     // beside the same browser.
+    state.counters["program_browser_mb"] = median(oursBrowser);
+    state.counters["baseline_browser_mb"] = median(bareBrowser);
     state.counters["browser_ratio"] = median(browserRatios);
     state.counters["page_nodes"] = nodes;
 }
