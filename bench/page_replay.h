@@ -1,9 +1,9 @@
 #pragma once
 // The bare view's (bare_view.h) stand-in for the program's native side in
-// the memory figure: its page gets the answers and events that the program gave to the
-// same requests, read from a table, so that it shows the same start page with
-// the same content as the program does, without anything of the program
-// behind it.
+// the memory figure: its page gets the answers and events that the program
+// gave to the same requests, read from a table, so that it shows the same
+// start page with the same content as the program does, without anything of
+// the program behind it.
 //
 // The table is learnt in the benchmark's own run (startup_bench.cpp) and holds
 // only reading requests (the device list, compiled-in files, the program's
@@ -43,18 +43,25 @@ inline QJsonObject replayAnswerToJson(const ReplayAnswer& answer)
     for (const ReplayEvent& e : answer.events)
         events.append(QJsonObject{{"name", e.name}, {"args", QJsonArray::fromVariantList(e.args)}});
     static const char* const kinds[] = {"success", "failure", "none"};
-    return QJsonObject{{"answer", kinds[answer.kind]}, {"code", answer.code}, {"text", QString::fromUtf8(answer.text)}, {"events", events}};
+    return QJsonObject{{"answer", kinds[answer.kind]},
+                       {"code", answer.code},
+                       {"text", QString::fromUtf8(answer.text)},
+                       {"events", events}};
 }
 
 inline ReplayAnswer replayAnswerFromJson(const QJsonObject& o)
 {
     ReplayAnswer answer;
     const QString kind = o.value("answer").toString();
-    answer.kind = kind == "success" ? ReplayAnswer::Success : kind == "failure" ? ReplayAnswer::Failure : ReplayAnswer::None;
+    answer.kind = kind == "success"   ? ReplayAnswer::Success
+                  : kind == "failure" ? ReplayAnswer::Failure
+                                      : ReplayAnswer::None;
     answer.code = o.value("code").toInt();
     answer.text = o.value("text").toString().toUtf8();
-    for (const QJsonValue& e : o.value("events").toArray())
-        answer.events.append({e.toObject().value("name").toString(), e.toObject().value("args").toArray().toVariantList()});
+    for (const QJsonValue& e : o.value("events").toArray()) {
+        const QJsonObject event = e.toObject();
+        answer.events.append({event.value("name").toString(), event.value("args").toArray().toVariantList()});
+    }
     return answer;
 }
 

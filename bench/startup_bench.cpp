@@ -314,7 +314,8 @@ const char* const kEventRecorder = R"((function () {
                 var m = typeof message.data === 'string' ? JSON.parse(message.data) : message.data;
                 // The bridge's event signal: (through frame, owner frame,
                 // registration, name, arguments).
-                if (m && m.type === 1 && Array.isArray(m.args) && m.args.length === 5 && typeof m.args[3] === 'string') {
+                if (m && m.type === 1 && Array.isArray(m.args) && m.args.length === 5
+                    && typeof m.args[3] === 'string') {
                     learnt.events.push({name: m.args[3], args: m.args[4]});
                     learnt.last = performance.now();
                 }
@@ -461,8 +462,8 @@ bool learnReplayTable(ReplaySetup& setup, QString& why)
                     fresh << request;
                 } else {
                     refused.insert(request);
-                    fprintf(stderr, "startup_bench: the start page asked what is not only reading, left unanswered: %s\n",
-                            qPrintable(request.left(200)));
+                    fprintf(stderr, "startup_bench: the start page asked what is not only reading, left "
+                                    "unanswered: %s\n", qPrintable(request.left(200)));
                 }
             }
         }
@@ -528,7 +529,8 @@ void screenshot(Run& run, const char* name)
     const QString folder = qEnvironmentVariable("RAVELIN_BENCH_SHOTS");
     if (folder.isEmpty())
         return;
-    const QJsonObject shot = run.page.command("Page.captureScreenshot", QJsonObject{{"format", "png"}}, QDeadlineTimer(20000));
+    const QJsonObject shot =
+        run.page.command("Page.captureScreenshot", QJsonObject{{"format", "png"}}, QDeadlineTimer(20000));
     QFile file(QDir(folder).filePath(QString(name) + ".png"));
     if (file.open(QIODevice::WriteOnly))
         file.write(QByteArray::fromBase64(shot.value("data").toString().toLatin1()));
