@@ -609,7 +609,7 @@ void BM_MemoryAtRest(benchmark::State& state)
     state.counters["browser_ratio"] = median(browserRatios);
     state.counters["page_nodes"] = nodes;
 }
-BENCHMARK(BM_MemoryAtRest)->Iterations(5)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MemoryAtRest)->Iterations(7)->Unit(benchmark::kSecond);
 
 // Microseconds per trip of `trips` sequential calls made by `call` (a
 // function of one callback) in the page, timed there.
