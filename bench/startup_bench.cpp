@@ -12,20 +12,18 @@
 // object on its page's channel); timed in the page (aim: at most 1.1).
 // Memory at rest: the private pages (Private_Clean + Private_Dirty) of the
 // process and every process it started, 10 s after the start page's load end
-// with the window shown (aim: at most 1.05).
+// with the window shown (and the engine's own clean-up after the page's start
+// done), the bare view showing the same page with the same content from the
+// program's answers (aim: at most 1.05).
 //
-// The bench program is its own baseline: started with --baseline it is the
-// bare view.
-#include "cefclient/client_app.h"
-#include "cefclient/theme_package.h"
-#include "echo_channel.h"
+// The baseline is the bare view of bare_view.h, a program of its own.
+#include "bare_view.h"
+#include "page_replay.h"
 #include "tests/application/devtools_client.h"
 #include "tests/application/program_environment.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -33,84 +31,21 @@
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
-#include <QMimeDatabase>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
-#include <QWebChannel>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
-#include <QWebEngineView>
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-const char* const kStartUrl = "ravelin://portal/local/Halvard/client.html";
-const char* const kHideTitle = "ravelin-bench-hide";
-
-// ---- the baseline process: a bare view, the package served as it is
-
-class PackageHandler : public QWebEngineUrlSchemeHandler {
-public:
-    explicit PackageHandler(const ThemePackage& package) : package_(package) {}
-    void requestStarted(QWebEngineUrlRequestJob* job) override
-    {
-        const QString path = job->requestUrl().path().mid(QStringLiteral("/local/").size());
-        const QByteArray body = package_.file(path);
-        if (body.isEmpty()) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto* buffer = new QBuffer(job);
-        buffer->setData(body);
-        job->reply(QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8(), buffer);
-    }
-
-private:
-    const ThemePackage& package_;
-};
-
-// What a page of the bare view calls over its channel.
-class Echo : public QObject {
-    Q_OBJECT
-public slots:
-    QString echo(const QString& text) { return text; }
-};
-
-int runBaseline(int argc, char** argv)
-{
-    ClientApp().prepareProcess();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    ThemePackage package;
-    package.load(RAVELIN_APP_DIR "/theme.pak");
-    PackageHandler handler(package);
-    QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(ClientApp::kScheme, &handler);
-    QWebEngineProfile::defaultProfile()->scripts()->insert(echoChannelScript());
-    QWebEngineView view;
-    view.resize(1200, 800);
-    QWebChannel channel;
-    Echo echo;
-    channel.registerObject("echo", &echo);
-    view.page()->setWebChannel(&channel);
-    // A page may not close a window it did not open, so the bench asks the
-    // bare view to hide through the page's title.
-    QObject::connect(view.page(), &QWebEnginePage::titleChanged, &view, [&view](const QString& title) {
-        if (title == QLatin1String(kHideTitle))
-            view.hide();
-    });
-    view.load(QUrl(kStartUrl));
-    view.show();
-    return app.exec();
-}
 
 // ---- measuring a process from outside
 
@@ -120,6 +55,7 @@ struct Run {
     quint16 port = 0;
     qint64 startedAtMs = 0;
     DevToolsClient page;
+    QStringList baselineOptions;  // of the bare view
 };
 
 QUrl pageSocket(Run& run, QDeadlineTimer deadline)
@@ -141,7 +77,7 @@ bool startAndLoad(Run& run, bool baseline)
     run.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run.startedAtMs = QDateTime::currentMSecsSinceEpoch();
     if (baseline)
-        run.process.start(QCoreApplication::applicationFilePath(), {"--baseline"});
+        run.process.start(RAVELIN_BINARY_DIR "/bench/bare_view", run.baselineOptions);
     else
         run.process.start(RAVELIN_APP_DIR "/Ravelin", QStringList());
     if (!run.process.waitForStarted(10000))
@@ -282,7 +218,7 @@ void BM_IdleTenSeconds(benchmark::State& state)
             idleFor(run.process, 1500);
             // Hidden window: the program's own "close" hides it; the bare
             // view hides itself when the page asks.
-            run.page.evaluate(isBaseline ? QString("document.title = '%1'; 'hidden'").arg(kHideTitle)
+            run.page.evaluate(isBaseline ? QString("document.title = '%1'; 'hidden'").arg(bare_view::kHideTitle)
                                          : QString("ClientRequest({request: JSON.stringify({FuncName: 'CloseX'})}); 'hidden'"),
                               QDeadlineTimer(10000));
             idleFor(run.process, 1000);
@@ -363,23 +299,304 @@ double median(std::vector<double> values)
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// ---- the bare view's answers, learnt from the program
+
+// Keeps every page event that reaches the program's page in window.__learnt,
+// read off the channel's wire before the page bridge gets it: the page's own
+// functions are registered first and so hold the events' names.
+const char* const kEventRecorder = R"((function () {
+        if (window.__learnt)
+            return 'ready';
+        var learnt = window.__learnt = {events: [], last: 0};
+        var wire = qt.webChannelTransport, inner = wire.onmessage;
+        wire.onmessage = function (message) {
+            try {
+                var m = typeof message.data === 'string' ? JSON.parse(message.data) : message.data;
+                // The bridge's event signal: (through frame, owner frame,
+                // registration, name, arguments).
+                if (m && m.type === 1 && Array.isArray(m.args) && m.args.length === 5
+                    && typeof m.args[3] === 'string') {
+                    learnt.events.push({name: m.args[3], args: m.args[4]});
+                    learnt.last = performance.now();
+                }
+            } catch (e) {
+            }
+            return inner.call(this, message);
+        };
+        return 'ready';
+    })())";
+
+// One request to the program's page: its answer and the events that came
+// before it went quiet for half a second (three seconds for no answer at all).
+const char* const kAskProgram = R"(new Promise(function (resolve) {
+        var learnt = window.__learnt, got = {answer: 'none', code: 0, text: '', events: []};
+        var start = performance.now(), answered = false;
+        learnt.events = got.events;
+        learnt.last = start;
+        function answer(kind, code, text) {
+            got.answer = kind; got.code = code; got.text = String(text);
+            answered = true;
+            learnt.last = performance.now();
+        }
+        ClientRequest({request: %1, onSuccess: function (text) { answer('success', 0, text); },
+                       onFailure: function (code, text) { answer('failure', code, text); }});
+        (function settle() {
+            var now = performance.now();
+            if (answered || got.events.length ? now - learnt.last >= 500 : now - start >= 3000)
+                resolve(JSON.stringify(got));
+            else
+                setTimeout(settle, 50);
+        })();
+    }))";
+
+// The requests the bare view's page made, once they have stopped coming for
+// two seconds.
+const char* const kAskedRequests = R"(new Promise(function (resolve) {
+        var n = -1, start = performance.now(), since = start;
+        (function poll() {
+            var now = performance.now();
+            if (window.__replayAsked.length !== n) {
+                n = window.__replayAsked.length;
+                since = now;
+            }
+            if (now - start >= 3000 && now - since >= 2000)
+                resolve(JSON.stringify(window.__replayAsked));
+            else
+                setTimeout(poll, 100);
+        })();
+    }))";
+
+QString jsonText(const QString& text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+// The regular files that a process tree maps.
+QSet<QString> mappedFiles(qint64 pid)
+{
+    QSet<QString> files;
+    for (qint64 p : processTree(pid).keys()) {
+        QFile maps(QString("/proc/%1/maps").arg(p));
+        if (!maps.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            const int path = line.indexOf(" /");
+            if (path >= 0 && !line.endsWith(" (deleted)") && !line.mid(path + 1).startsWith("/dev/"))
+                files.insert(QString::fromLocal8Bit(line.mid(path + 1)));
+        }
+    }
+    return files;
+}
+
+// Every page of the files, mapped into this process for as long as it lives.
+class HeldFiles {
+public:
+    explicit HeldFiles(const QSet<QString>& paths)
+    {
+        for (const QString& path : paths) {
+            const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            struct stat st {};
+            if (fd < 0)
+                continue;
+            if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+                void* at = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+                if (at != MAP_FAILED)
+                    maps_.push_back({at, size_t(st.st_size)});
+            }
+            close(fd);
+        }
+    }
+    ~HeldFiles()
+    {
+        for (const auto& m : maps_)
+            munmap(m.first, m.second);
+    }
+    HeldFiles(const HeldFiles&) = delete;
+    HeldFiles& operator=(const HeldFiles&) = delete;
+
+private:
+    std::vector<std::pair<void*, size_t>> maps_;
+};
+
+// What the bare view needs to show the program's start page: the answer
+// table's file, the options that give it the program page's size and zoom,
+// and the files that both trees map.
+struct ReplaySetup {
+    QString tablePath;
+    QStringList viewOptions;
+    QSet<QString> sharedFiles;
+};
+
+// The bare view's answer table: rounds of the bare view on the table so far,
+// each followed by a fresh program asked the reading requests that the bare
+// view's page made and the table did not hold, until a round brings none.
+// False (and why) when a process did not start or the requests did not
+// settle.
+bool learnReplayTable(ReplaySetup& setup, QString& why)
+{
+    const QString& path = setup.tablePath;
+    QStringList& viewOptions = setup.viewOptions;
+    QSet<QString> bareFiles, programFiles;
+    ReplayTable table;
+    QSet<QString> refused;
+    for (int round = 0; round < 6; ++round) {
+        saveReplayTable(table, path);
+        QStringList fresh;
+        {
+            Run bare;
+            bare.baselineOptions = QStringList{"--replay", path} + viewOptions;
+            if (!startAndLoad(bare, true)) {
+                why = "the bare view's start page did not load";
+                stop(bare);
+                return false;
+            }
+            const QJsonArray asked = QJsonDocument::fromJson(
+                bare.page.evaluate(kAskedRequests, QDeadlineTimer(60000)).toString().toUtf8()).array();
+            bareFiles = mappedFiles(bare.process.processId());
+            stop(bare);
+            for (const QJsonValue& v : asked) {
+                const QString request = v.toString();
+                if (table.contains(request) || refused.contains(request) || fresh.contains(request))
+                    continue;
+                if (isReadingRequest(request)) {
+                    fresh << request;
+                } else {
+                    refused.insert(request);
+                    fprintf(stderr, "startup_bench: the start page asked what is not only reading, left "
+                                    "unanswered: %s\n", qPrintable(request.left(200)));
+                }
+            }
+        }
+        if (fresh.isEmpty() && !viewOptions.isEmpty()) {
+            setup.sharedFiles = bareFiles & programFiles;
+            if (!saveReplayTable(table, path))
+                why = "the table could not be written";
+            return why.isEmpty();
+        }
+        Run program;
+        if (!startAndLoad(program, false)) {
+            why = "the program's start page did not load";
+            stop(program);
+            return false;
+        }
+        // The page's own start requests are answered first.
+        idleFor(program.process, 3000);
+        // The program zooms its page to the screen: the page's pixel ratio
+        // is its zoom (the offscreen screen's own ratio is 1).
+        viewOptions = program.page.evaluate(
+            "['--size', outerWidth + 'x' + outerHeight, '--zoom', String(devicePixelRatio)]", QDeadlineTimer(10000))
+                          .toVariant().toStringList();
+        programFiles = mappedFiles(program.process.processId());
+        program.page.evaluate(kEventRecorder, QDeadlineTimer(10000));
+        for (const QString& request : qAsConst(fresh)) {
+            const QJsonObject got = QJsonDocument::fromJson(
+                program.page.evaluate(QString(kAskProgram).arg(jsonText(request)), QDeadlineTimer(60000))
+                    .toString().toUtf8()).object();
+            if (got.isEmpty()) {
+                why = "the program did not take a request: " + request.left(200);
+                stop(program);
+                return false;
+            }
+            table.insert(request, replayAnswerFromJson(got));
+        }
+        stop(program);
+    }
+    why = "the start page's requests did not settle";
+    return false;
+}
+
+// What the page shows at rest, to tell that both show the same: the count
+// of its document's nodes and its text.
+struct PageView {
+    int nodes = 0;
+    QString text;
+};
+PageView pageView(Run& run)
+{
+    const QJsonObject o = run.page.evaluate(R"((function () {
+            var n = 0, walk = document.createTreeWalker(document, NodeFilter.SHOW_ALL);
+            while (walk.nextNode())
+                ++n;
+            return {nodes: n, text: document.body.innerText};
+        })())", QDeadlineTimer(10000)).toObject();
+    return {o.value("nodes").toInt(), o.value("text").toString()};
+}
+
+// With RAVELIN_BENCH_SHOTS naming a folder, a picture of the page at rest
+// goes there as name.png (and the answer table as replay.json).
+void screenshot(Run& run, const char* name)
+{
+    const QString folder = qEnvironmentVariable("RAVELIN_BENCH_SHOTS");
+    if (folder.isEmpty())
+        return;
+    const QJsonObject shot =
+        run.page.command("Page.captureScreenshot", QJsonObject{{"format", "png"}}, QDeadlineTimer(20000));
+    QFile file(QDir(folder).filePath(QString(name) + ".png"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray::fromBase64(shot.value("data").toString().toLatin1()));
+}
+
+// The bare view shows the program's start page, in the program's size and
+// with its content, from answers learnt in this run (page_replay.h); then
+// the two are measured one after the other.
+//
+// A page of a library that another process maps too is not private: were
+// the figures left to the machine, a moment when another program had Qt
+// WebEngine in use would count most of both trees' library pages out, and
+// a quiet one in. So the files that both trees map (Qt, the web engine, the
+// system's libraries, fonts) are held mapped whole by this process while it
+// measures: their pages count for neither, and the figures are what each
+// tree holds of its own, whatever else the machine runs.
 void BM_MemoryAtRest(benchmark::State& state)
 {
-    std::vector<double> ours, bare, ratios, browserRatios;
+    QTemporaryDir tableDir;
+    ReplaySetup setup;
+    setup.tablePath = tableDir.filePath("replay.json");
+    QString why;
+    if (!learnReplayTable(setup, why)) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    if (!qEnvironmentVariableIsEmpty("RAVELIN_BENCH_SHOTS"))
+        QFile::copy(setup.tablePath, QDir(qEnvironmentVariable("RAVELIN_BENCH_SHOTS")).filePath("replay.json"));
+    const HeldFiles held(setup.sharedFiles);
+    std::vector<double> ours, bare, ratios, oursBrowser, bareBrowser, browserRatios;
+    int nodes = 0;
     for (auto _ : state) {
         // One at a time, so that neither shares pages with the other.
         PrivateMemory mb[2];
+        PageView views[2];
         for (bool isBaseline : {true, false}) {
             Run run;
+            run.baselineOptions = QStringList{"--replay", setup.tablePath} + setup.viewOptions;
             if (!startOrSkip(state, run, isBaseline))
                 return;
             idleFor(run.process, 10000);
+            // The web engine gives back what the page's start took (a full
+            // collection of its script heap and young generation, some
+            // megabytes) some seconds after the load: in one run before the
+            // 10 s are over, in the next after. Both are asked for that
+            // collection now, as the engine would do by itself, and read
+            // once it is done.
+            run.page.command("HeapProfiler.collectGarbage", QJsonObject(), QDeadlineTimer(10000));
+            idleFor(run.process, 1000);
             mb[isBaseline ? 0 : 1] = privateMemory(run.process.processId());
+            views[isBaseline ? 0 : 1] = pageView(run);
+            screenshot(run, isBaseline ? "baseline" : "program");
             stop(run);
         }
+        if (views[0].nodes != views[1].nodes || views[0].text != views[1].text) {
+            fprintf(stderr, "startup_bench: the bare view's page (%d nodes):\n%s\n-- the program's (%d nodes):\n%s\n",
+                    views[0].nodes, qPrintable(views[0].text), views[1].nodes, qPrintable(views[1].text));
+            state.SkipWithError("the bare view does not show what the program's page shows");
+            return;
+        }
+        nodes = views[1].nodes;
         bare.push_back(mb[0].tree);
         ours.push_back(mb[1].tree);
         ratios.push_back(mb[1].tree / mb[0].tree);
+        bareBrowser.push_back(mb[0].process);
+        oursBrowser.push_back(mb[1].process);
         browserRatios.push_back(mb[1].process / mb[0].process);
     }
     state.counters["program_mb"] = median(ours);
@@ -387,9 +604,12 @@ void BM_MemoryAtRest(benchmark::State& state)
     state.counters["ratio"] = median(ratios);
     // The program's own process against the bare view's: the native side
     // beside the same browser.
+    state.counters["program_browser_mb"] = median(oursBrowser);
+    state.counters["baseline_browser_mb"] = median(bareBrowser);
     state.counters["browser_ratio"] = median(browserRatios);
+    state.counters["page_nodes"] = nodes;
 }
-BENCHMARK(BM_MemoryAtRest)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MemoryAtRest)->Iterations(7)->Unit(benchmark::kSecond);
 
 // Microseconds per trip of `trips` sequential calls made by `call` (a
 // function of one callback) in the page, timed there.
@@ -456,12 +676,9 @@ BENCHMARK(BM_PageRequestRoundTrip)->Iterations(60)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && QByteArray(argv[1]) == "--baseline")
-        return runBaseline(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }
 
-#include "startup_bench.moc"

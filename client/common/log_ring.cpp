@@ -23,12 +23,16 @@ struct LogRing {
     uint16_t dropIndex = kLogRingSize - 1;
     uint16_t writeIndex = 0;
     uint16_t readCursor = 0;
-    char bytes[kLogRingSize] = {};
 };
 
 LogRing ring;
+// Apart from the indices, which do not start at zero: held beside them the
+// bytes were initialised data, 64000 bytes read in from the program's file at
+// start; on their own they are zero pages that take memory only once the
+// log reaches them.
+char ringBytes[kLogRingSize];
 // Appliers log from pool threads while the main thread logs too: one mutex
-// serialises every append and drain. It guards `ring`.
+// serialises every append and drain. It guards `ring` and `ringBytes`.
 std::mutex ringMutex;
 
 uint16_t next(uint16_t position) { return position + 1 == kLogRingSize ? 0 : position + 1; }
@@ -45,7 +49,7 @@ int appendLocked(const char* bytes, int count)
     int position = (ring.writeIndex + skipped) % kLogRingSize;
     for (int done = skipped; done < count;) {
         const int piece = std::min(count - done, kLogRingSize - position);
-        std::memcpy(ring.bytes + position, bytes + done, static_cast<size_t>(piece));
+        std::memcpy(ringBytes + position, bytes + done, static_cast<size_t>(piece));
         done += piece;
         position = (position + piece) % kLogRingSize;
     }
@@ -63,7 +67,7 @@ int readLocked(char* buffer, int limit)
         ring.readCursor = next(ring.readCursor);
         if (ring.readCursor == ring.writeIndex)
             break;
-        buffer[copied++] = ring.bytes[ring.readCursor];
+        buffer[copied++] = ringBytes[ring.readCursor];
     }
     return copied;
 }
@@ -127,6 +131,7 @@ void logRingReset()
 {
     std::lock_guard<std::mutex> lock(ringMutex);
     ring = LogRing{};
+    std::memset(ringBytes, 0, sizeof ringBytes);
 }
 
 void ensureDir(const char* path)

@@ -20,16 +20,43 @@ namespace {
 QMutex scanLock;
 bool auxiliaryFlag = false;
 
+// A device path pattern: a text, or two texts joined by ".*", the first
+// anywhere in the path and the second anywhere after it, letter case as
+// written. Qt compiles a regular expression to machine code on its first
+// match, and these, kept for the program's life, held half a megabyte of
+// executable pages in the idle program: two plain searches find the same.
+class PathPattern {
+public:
+    explicit PathPattern(const char* text)
+    {
+        const QString all = QString::fromLatin1(text);
+        const int gap = all.indexOf(QLatin1String(".*"));
+        first_ = gap < 0 ? all : all.left(gap);
+        then_ = gap < 0 ? QString() : all.mid(gap + 2);
+    }
+    bool matches(const QString& path) const
+    {
+        const int at = path.indexOf(first_);
+        return at >= 0 && (then_.isEmpty() || path.indexOf(then_, at + first_.size()) >= 0);
+    }
+
+private:
+    QString first_;
+    QString then_;
+};
+
 struct DevicePatterns {
-    QRegularExpression keyboard{"vid_05ac&pid_024f.*&mi_01"};
-    QRegularExpression mouse{"vid_258a&pid_002e.*&mi_01"};
-    QRegularExpression keyboard8075{"vid_0c45&pid_8075.*&mi_00"};
-    std::vector<QRegularExpression> family;
-    QRegularExpression auxiliary2002{"vid_248a&pid_2002&mi_00&col03"};
-    QRegularExpression auxiliary2001{"vid_248a&pid_2001.*&col03"};
+    PathPattern keyboard{"vid_05ac&pid_024f.*&mi_01"};
+    PathPattern mouse{"vid_258a&pid_002e.*&mi_01"};
+    PathPattern keyboard8075{"vid_0c45&pid_8075.*&mi_00"};
+    std::vector<PathPattern> family;
+    PathPattern auxiliary2002{"vid_248a&pid_2002&mi_00&col03"};
+    PathPattern auxiliary2001{"vid_248a&pid_2001.*&col03"};
     QStringList exclusions{"CORVANEVD",         "VID_258A&PID_0012", "VID_258A&PID_0013",
                            "VID_258A&PID_0014", "VID_258A&PID_0015", "VID_258A&PID_0016",
                            "VID_258A&PID_0017", "VID_258A&PID_001A", "VID_258A&PID_0090"};
+    // The one pattern that reads parts of the path; used only for a device
+    // that no rule above takes.
     QRegularExpression collection{"vid_([^&#]*)&pid_([^&#]*).*&col([^&#]*)"};
 
     DevicePatterns()
@@ -65,12 +92,12 @@ const DevicePatterns& patterns()
     return compiled;
 }
 
-bool matches(const QRegularExpression& pattern, const QString& path) { return pattern.match(path).hasMatch(); }
+bool matches(const PathPattern& pattern, const QString& path) { return pattern.matches(path); }
 
-bool matchesAny(const std::vector<QRegularExpression>& patterns, const QString& path)
+bool matchesAny(const std::vector<PathPattern>& patterns, const QString& path)
 {
     return std::any_of(patterns.begin(), patterns.end(),
-                       [&](const QRegularExpression& pattern) { return matches(pattern, path); });
+                       [&](const PathPattern& pattern) { return pattern.matches(path); });
 }
 
 void file(DeviceMap& map, const QString& key, const QJsonObject& record)

@@ -111,7 +111,9 @@ private:
     void writeKeyboardMacro(const QString& macroText);
 
     DeviceFunctions deviceFunctions;
-    QMap<QString, QString> keyCodeTables;  // key-code table text by table version
+    // Key-code table text by table version, as UTF-8: the form a run parses,
+    // at half the size of the idle program's copy as QString.
+    QMap<QString, QByteArray> keyCodeTables;
     key_table_document keyTableDocument;   // the key-code table the running applier loaded
     QString currentDeviceKey;              // set by the key-function encoders
     QMutex applyLock;

@@ -25,7 +25,11 @@ void device_data_handler::loadKeyCodeTable(const QString& path) {
     if (!table.load_buffer(bytes.constData(), size_t(bytes.size()))) return;
     const QString version = QString::fromUtf8(table.child("Driver").attribute("Version").value());
     qDebug() << version;
-    keyCodeTables.insert(version, QString::fromUtf8(bytes));
+    // The text decoded as UTF-8 (a faulty sequence becomes U+FFFD), kept in
+    // UTF-8 without the room the conversion reserves.
+    QByteArray text = QString::fromUtf8(bytes).toUtf8();
+    text.squeeze();
+    keyCodeTables.insert(version, text);
 }
 
 void device_data_handler::loadBuiltInKeyCodeTables() {

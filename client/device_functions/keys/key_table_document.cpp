@@ -24,14 +24,13 @@ void forEachKey(const pugi::xml_document& table, Visit visit) {
 
 }  // namespace
 
-bool key_table_document::load(const QString& text) {
+bool key_table_document::load(const QByteArray& text) {
     // Before the first load the document is what loading "" gives: empty.
     if (text.isSharedWith(loadedText) || text == loadedText) return loadedOk;
 
     indexValid = false;
     firstKeyByTask.clear();
-    const QByteArray bytes = text.toUtf8();
-    loadedOk = bool(table.load_buffer(bytes.constData(), size_t(bytes.size())));
+    loadedOk = bool(table.load_buffer(text.constData(), size_t(text.size())));
     // A failed parse may leave the part before the fault behind: the run
     // must see an empty table instead.
     if (!loadedOk) table.reset();

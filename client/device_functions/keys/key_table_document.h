@@ -16,9 +16,9 @@
 
 class key_table_document {
 public:
-    // Parses text (default options), replacing the earlier content; false,
-    // and an empty document, when it does not parse.
-    bool load(const QString& text);
+    // Parses text (UTF-8, default options), replacing the earlier content;
+    // false, and an empty document, when it does not parse.
+    bool load(const QByteArray& text);
     // The attribute of the first key element in document order whose Task
     // equals task exactly, compared as a value; empty when there is no such
     // key or it lacks the attribute.
@@ -32,6 +32,6 @@ private:
     // Task -> first key with it; the views point into table's own strings.
     std::unordered_map<std::string_view, pugi::xml_node> firstKeyByTask;
     bool indexValid = false;
-    QString loadedText;  // what table was parsed from (shares the caller's data)
+    QByteArray loadedText;  // what table was parsed from (shares the caller's data)
     bool loadedOk = false;
 };
