@@ -454,5 +454,12 @@ if (!transport.available()) {
     notices.error('This page runs outside the program: it cannot reach the devices.');
 } else {
     transport.on('DevicesChanged', () => refresh());
-    refresh();
+    // The program's device scan holds its window for a second: the first
+    // list is asked for once the page has loaded, so that the scan never
+    // holds back the page's own styles, pictures and fonts.
+    statusLine.textContent = 'Looking for devices…';
+    if (document.readyState === 'complete')
+        refresh();
+    else
+        window.addEventListener('load', () => refresh(), {once: true});
 }
