@@ -11,7 +11,7 @@ import {ProfileError, profileText, readProfile} from './profiles.js';
 import {sectionsFor} from './sections/index.js';
 import {Sessions} from './sessions.js';
 import {createTransport} from './transport.js';
-import {dialogStatus, h, notices as noticeArea, tabs} from './ui.js';
+import {answers, dialogStatus, h, notices as noticeArea, tabs} from './ui.js';
 import {closeWords, titleStrip} from './window_strip.js';
 
 const KINDS = {mouse: 'Mouse', keyboard: 'Keyboard'};
@@ -284,36 +284,35 @@ async function renderPanel() {
     // The property devices' engine answers no reset; the light read-back
     // after it does. The others answer a reset as their traits say.
     resetButton.addEventListener('click', () => {
-        const confirm = h('span', {class: 'confirm'}, `Reset the ${device.name} to its factory settings?`,
-            h('button', {type: 'button', id: 'device-reset-confirm', class: 'danger', onclick: () => {
-                confirm.remove();
-                resetButton.hidden = false;
-                const fresh = ctx.pristine.clone();
-                fresh.setDeviceKey(device.key);
-                const after = device.traits.readBack ? fresh.lightReadRequest() : '';
-                const text = ctx.doc.resetRequest();
-                const change = tracker.send({label: 'Reset to factory settings', deviceKey: device.key, text,
-                    ...(after ? {then: {text: after, confirm: (answer) => answer.light !== null}}
-                        : confirmation(device, 'reset', text))});
-                change.watch((c) => {
-                    resetState.dataset.state = c.state;
-                    resetState.textContent = {[PENDING]: 'Resetting…', [DONE]: 'Reset done',
-                        [SENT]: 'Reset sent (the device does not answer)'}[c.state] || 'The device did not answer';
-                    if (c.state === DONE || c.state === SENT) {
-                        fresh.takeLight(c.answer && c.answer.light);
-                        sessions.save(device.key, fresh);
-                        selectedTab = currentTab;
-                        // The panel is drawn anew from the factory settings.
-                        resetShown = device.key;
-                        renderPanel();
-                    }
-                });
-            }}, 'Reset'),
-            h('button', {type: 'button', onclick: () => { confirm.remove(); resetButton.hidden = false; resetButton.focus(); }},
-                'Cancel'));
+        const [reset, cancel] = answers(() => {
+            confirm.remove();
+            resetButton.hidden = false;
+        }, {label: 'Reset', id: 'device-reset-confirm', onGo: () => {
+            const fresh = ctx.pristine.clone();
+            fresh.setDeviceKey(device.key);
+            const after = device.traits.readBack ? fresh.lightReadRequest() : '';
+            const text = ctx.doc.resetRequest();
+            const change = tracker.send({label: 'Reset to factory settings', deviceKey: device.key, text,
+                ...(after ? {then: {text: after, confirm: (answer) => answer.light !== null}}
+                    : confirmation(device, 'reset', text))});
+            change.watch((c) => {
+                resetState.dataset.state = c.state;
+                resetState.textContent = {[PENDING]: 'Resetting…', [DONE]: 'Reset done',
+                    [SENT]: 'Reset sent (the device does not answer)'}[c.state] || 'The device did not answer';
+                if (c.state === DONE || c.state === SENT) {
+                    fresh.takeLight(c.answer && c.answer.light);
+                    sessions.save(device.key, fresh);
+                    selectedTab = currentTab;
+                    // The panel is drawn anew from the factory settings.
+                    resetShown = device.key;
+                    renderPanel();
+                }
+            });
+        }}, {onCancel: () => resetButton.focus()});
+        const confirm = h('span', {class: 'confirm'}, `Reset the ${device.name} to its factory settings?`, reset, cancel);
         resetButton.hidden = true;
         actions.insertBefore(confirm, resetState);
-        confirm.querySelector('button').focus();
+        reset.focus();
     });
 
     const containers = views.map(({section, view}) => h('div', {class: 'section', id: `section-${section.id}`,

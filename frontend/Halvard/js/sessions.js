@@ -101,7 +101,7 @@ export class Sessions {
             add(session.deviceKey, session.model, session.doc, session.profiles);
         for (const key of this.keptKeys()) {
             const stored = this.cache.has(key) ? null : this.read(PREFIX + key);
-            const kept = stored && this.kept(key, stored.model);
+            const kept = stored && this.kept(key, stored.model, stored);
             if (kept)
                 add(key, stored.model, kept.doc, kept.profiles);
         }
@@ -123,9 +123,9 @@ export class Sessions {
         return keys;
     }
 
-    // {doc, profiles} kept for a device of this model, or null.
-    kept(key, model) {
-        const kept = this.read(PREFIX + key);
+    // {doc, profiles} kept for a device of this model, or null; kept: what
+    // storage holds for it, where the caller has read it already.
+    kept(key, model, kept = this.read(PREFIX + key)) {
         if (!kept || kept.model !== model)
             return null;
         try {

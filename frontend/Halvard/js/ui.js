@@ -27,6 +27,21 @@ export function h(tag, attributes = {}, ...children) {
     return element;
 }
 
+// The two answers to a question asked in place before a step the user must
+// mean: the button that takes the step and Cancel, [go, cancel]. Either
+// first calls dismiss(), which takes the question away; then go runs the
+// step, or cancel gives the focus back.
+export function answers(dismiss, {label, id, className = 'danger', onGo}, {id: cancelId, onCancel}) {
+    return [h('button', {type: 'button', id, class: className, onclick: () => {
+        dismiss();
+        onGo();
+    }}, label),
+    h('button', {type: 'button', id: cancelId, onclick: () => {
+        dismiss();
+        onCancel();
+    }}, 'Cancel')];
+}
+
 let nextId = 1;
 export function uniqueId(prefix) {
     return `${prefix}-${nextId++}`;

@@ -2,7 +2,7 @@
 // the window ("MoveWindow"), its buttons minimise the window
 // ("MinisizeWindow") and close it (the main window to the tray with
 // "CloseX", a pop-up with "CloseView").
-import {h} from './ui.js';
+import {answers, h} from './ui.js';
 
 // Follows one drag by the pointer's screen position: each move asks the
 // program to move the window by what the pointer moved since the last one.
@@ -82,20 +82,13 @@ export function titleStrip(strip, transport, {close, closeTitle, ask = null, con
             }
             if (document.getElementById('window-close-confirm'))
                 return;
+            const [hide, cancel] = answers(() => confirm.remove(), {label: 'Hide the window', id: 'window-close-hide',
+                className: 'primary', onGo: close}, {id: 'window-close-cancel', onCancel: () => closeButton.focus()});
             const confirm = h('div', {class: 'window-confirm', id: 'window-close-confirm', role: 'alertdialog',
                 'aria-labelledby': 'window-close-question'},
-            h('p', {id: 'window-close-question'}, question),
-            h('div', {class: 'actions'},
-                h('button', {type: 'button', class: 'primary', id: 'window-close-hide', onclick: () => {
-                    confirm.remove();
-                    close();
-                }}, 'Hide the window'),
-                h('button', {type: 'button', id: 'window-close-cancel', onclick: () => {
-                    confirm.remove();
-                    closeButton.focus();
-                }}, 'Cancel')));
+            h('p', {id: 'window-close-question'}, question), h('div', {class: 'actions'}, hide, cancel));
             confirmInto.append(confirm);
-            confirm.querySelector('button').focus();
+            hide.focus();
         }}, '✕');
     const buttons = h('span', {class: 'window-buttons'}, minimise, closeButton);
     strip.append(buttons);

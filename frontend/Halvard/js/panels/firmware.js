@@ -6,7 +6,7 @@
 // goes on when the panel is left; coming back shows where it is.
 import {FirmwareUpdate, ProgressBar} from '../progress.js';
 import {firmwareImages} from '../program.js';
-import {h} from '../ui.js';
+import {answers, h} from '../ui.js';
 
 let update = null;  // the page's one update, made when the panel first opens
 
@@ -105,17 +105,13 @@ export default {
             if (!chosen || !image.value)
                 return;
             const file = image.value;
+            const [go, cancel] = answers(() => { ask.hidden = true; }, {label: 'Start the update',
+                id: 'firmware-confirm-start', onGo: () => update.start(chosen.key, file)},
+            {id: 'firmware-confirm-cancel', onCancel: () => start.focus()});
             ask.replaceChildren(h('span', {id: 'firmware-confirm-text'}, confirmationText(chosen, file, folder, writable)),
-                h('button', {type: 'button', id: 'firmware-confirm-start', class: 'danger', onclick: () => {
-                    ask.hidden = true;
-                    update.start(chosen.key, file);
-                }}, 'Start the update'),
-                h('button', {type: 'button', id: 'firmware-confirm-cancel', onclick: () => {
-                    ask.hidden = true;
-                    start.focus();
-                }}, 'Cancel'));
+                go, cancel);
             ask.hidden = false;
-            ask.querySelector('button').focus();
+            go.focus();
         });
         let wasRunning = update.running;
         const stop = update.watch((s) => {

@@ -3,7 +3,7 @@
 // this page downloaded can do: be installed, or be unpacked with the update
 // folder opened. Both end the program.
 import {Downloads, ProgressBar, watchDownloads} from '../progress.js';
-import {h} from '../ui.js';
+import {answers, h} from '../ui.js';
 
 const OFFERS = [
     {id: 'demo', href: 'downloads/Ravelin_Setup_demo.pkg', title: 'Ravelin update package (demo)',
@@ -87,18 +87,12 @@ function downloadItem(app, d, i) {
         const ask = (button, question, go, start) => {
             if (element.querySelector('.update-confirm'))
                 return;
+            const [yes, no] = answers(() => confirm.remove(), {label: go, id: `download-${i}-confirm-go`, onGo: start},
+                {id: `download-${i}-confirm-cancel`, onCancel: () => button.focus()});
             const confirm = h('div', {class: 'confirm update-confirm', id: `download-${i}-confirm`},
-                h('span', {id: `download-${i}-question`}, question),
-                h('button', {type: 'button', class: 'danger', id: `download-${i}-confirm-go`, onclick: () => {
-                    confirm.remove();
-                    start();
-                }}, go),
-                h('button', {type: 'button', id: `download-${i}-confirm-cancel`, onclick: () => {
-                    confirm.remove();
-                    button.focus();
-                }}, 'Cancel'));
+                h('span', {id: `download-${i}-question`}, question), yes, no);
             element.append(confirm);
-            confirm.querySelector('button').focus();
+            yes.focus();
         };
         const install = h('button', {type: 'button', class: 'primary', id: `download-${i}-install`, onclick: () => ask(
             install, 'Install the update? Ravelin closes for it: the package is unpacked into the update folder, '

@@ -10,7 +10,7 @@ import {GROUPS, assignmentLabel, buttonTitle as titleOf, buttonsAreKeys, functio
     modifierLabel} from '../labels.js';
 import {keyboardDrawing, keyboardLayout} from '../key_layout.js';
 import {playedMacro} from '../macros.js';
-import {changeState, h} from '../ui.js';
+import {answers, changeState, h} from '../ui.js';
 
 const KINDS = [['function', 'Function'], ['keys', 'Key or combination'], ['macro', 'Macro'], ['off', 'Off']];
 
@@ -290,18 +290,12 @@ export default {
                 assignNow();
                 return;
             }
+            const [yes, no] = answers(stopAsking, {label: kind === 'off' ? 'Switch it off' : 'Change it',
+                id: 'assign-confirm-yes', onGo: assignNow}, {id: 'assign-confirm-no', onCancel: () => apply.focus()});
             askFirst.replaceChildren(`${buttonTitle(selected)} is the mouse's left click: without it the mouse cannot click `
-                + 'until a button gets the left click back.',
-            h('button', {type: 'button', id: 'assign-confirm-yes', class: 'danger', onclick: () => {
-                stopAsking();
-                assignNow();
-            }}, kind === 'off' ? 'Switch it off' : 'Change it'),
-            h('button', {type: 'button', id: 'assign-confirm-no', onclick: () => {
-                stopAsking();
-                apply.focus();
-            }}, 'Cancel'));
+                + 'until a button gets the left click back.', yes, no);
             askFirst.hidden = false;
-            askFirst.querySelector('button').focus();
+            yes.focus();
         });
         restore.addEventListener('click', () => {
             const f = factory.get(selected).assignment;
