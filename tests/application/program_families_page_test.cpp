@@ -18,12 +18,6 @@
 
 namespace {
 
-QByteArray demoScenario()
-{
-    QFile file(RAVELIN_SOURCE_DIR "/resources/demo/devices.json");
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The demo devices, by what their paths hold.
 const char* const kVdr = "vid_1956&pid_3016";
 const char* const kPzo = "vid_276d&pid_2239";

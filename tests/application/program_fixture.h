@@ -26,6 +26,16 @@ inline QString jsText(const QString& text)
     return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
+// The file's bytes; empty when it does not read.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The demo's scenario of every kind of device; empty when it is not there.
+inline QByteArray demoScenario() { return fileBytes(QStringLiteral(RAVELIN_SOURCE_DIR "/resources/demo/devices.json")); }
+
 // A property keyboard of the simulated device library, as a scenario lists it,
 // and a lighting change for it, which the program writes to the device and
 // echoes to the page.

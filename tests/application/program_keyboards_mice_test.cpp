@@ -12,12 +12,6 @@
 
 namespace {
 
-QByteArray demoScenario()
-{
-    QFile file(RAVELIN_SOURCE_DIR "/resources/demo/devices.json");
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Loaded before any script of the page: records every "OnNotifySaveXml" the
 // page receives, and still hands it to the page's own function.
 const char* const kAnswerRecorder = R"((function () {
