@@ -353,6 +353,26 @@ protected:
         page.evaluate("(function () {" + steps + "})()", QDeadlineTimer(10000));
     }
 
+    // Chooses the device whose list item has key once the list shows it, and
+    // waits until the panel names it model and the script condition ready
+    // holds.
+    static ::testing::AssertionResult chooseDevice(DevToolsClient& page, const QString& key, const QString& model,
+                                                   const QString& ready)
+    {
+        const QString item = QString("document.querySelector('.device-item[data-key=\"%1\"]')").arg(key);
+        if (waitInPage(page, "!!" + item, "document.getElementById('device-list').textContent", 40000) != "true")
+            return ::testing::AssertionFailure() << "the list shows no " << key.toStdString();
+        act(page, item + ".click();");
+        const QString shown =
+            waitInPage(page, QString("document.getElementById('device-name').textContent === %1 && (%2)")
+                                 .arg(jsText(model), ready),
+                       "document.getElementById('panel').textContent", 30000);
+        if (shown != "true")
+            return ::testing::AssertionFailure() << model.toStdString() << "'s panel is not ready (" << ready.toStdString()
+                                                 << "): " << shown.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
     // Waits until the state element id is in state and gives its text.
     static QString stateOnce(DevToolsClient& page, const QString& id, const QString& state, int ms = 20000)
     {
