@@ -287,22 +287,12 @@ TEST_F(ConfiguratorTest, EachKindIsOfferedItsOwnFunctionsAndTheLeftClickGoesOnly
                             + ".includes(t)).join()";
 
     // A keyboard key is offered no function of a mouse's sensor.
-    ASSERT_EQ(waitInPage(page, "!!document.querySelector('.device-item[data-key=\"QWT-GKC-V1.1.1\"]')",
-                         "document.getElementById('device-list').textContent", 40000),
-              "true");
-    act(page, "document.querySelector('.device-item[data-key=\"QWT-GKC-V1.1.1\"]').click();");
-    ASSERT_EQ(waitInPage(page, "document.getElementById('device-name').textContent === 'TM452P' && "
-                               "!!document.getElementById('assign-function')",
-                         "document.getElementById('panel').textContent", 30000),
-              "true");
+    const QString editor = "!!document.getElementById('assign-function')";
+    ASSERT_TRUE(chooseDevice(page, "QWT-GKC-V1.1.1", "TM452P", editor));
     EXPECT_EQ(page.evaluate(offered, QDeadlineTimer(5000)).toString(), "单击左键(),播放/暂停");
 
     // A mouse button is offered them.
-    act(page, "document.querySelector('.device-item[data-key=\"QWT-GMC-V1.1.0\"]').click();");
-    ASSERT_EQ(waitInPage(page, "document.getElementById('device-name').textContent === 'T456' && "
-                               "!!document.getElementById('assign-function')",
-                         "document.getElementById('panel').textContent", 30000),
-              "true");
+    ASSERT_TRUE(chooseDevice(page, "QWT-GMC-V1.1.0", "T456", editor));
     EXPECT_EQ(page.evaluate(offered, QDeadlineTimer(5000)).toString(), "单击左键(),DPI循环,精准定位,LiftUp,播放/暂停");
 
     // Switching button 1, the left click, off asks first; Cancel leaves it.

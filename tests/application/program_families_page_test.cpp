@@ -18,12 +18,6 @@
 
 namespace {
 
-QByteArray demoScenario()
-{
-    QFile file(RAVELIN_SOURCE_DIR "/resources/demo/devices.json");
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The demo devices, by what their paths hold.
 const char* const kVdr = "vid_1956&pid_3016";
 const char* const kPzo = "vid_276d&pid_2239";
@@ -38,17 +32,10 @@ protected:
     ::testing::AssertionResult openTab(DevToolsClient& page, const QString& key, const QString& model,
                                        const QString& tab)
     {
-        const QString item = QString("document.querySelector('.device-item[data-key=\"%1\"]')").arg(key);
-        if (waitInPage(page, "!!" + item, "document.getElementById('device-list').textContent", 40000) != "true")
-            return ::testing::AssertionFailure() << "the list shows no " << key.toStdString();
-        act(page, item + ".click();");
-        const QString shown = waitInPage(page, QString("document.getElementById('device-name').textContent === '%1' && "
-                                                       "!!document.getElementById('tab-%2')")
-                                                   .arg(model, tab),
-                                         "document.getElementById('panel').textContent", 30000);
-        if (shown != "true")
-            return ::testing::AssertionFailure() << model.toStdString() << " shows no tab " << tab.toStdString() << ": "
-                                                 << shown.toStdString();
+        if (const ::testing::AssertionResult chosen =
+                chooseDevice(page, key, model, QString("!!document.getElementById('tab-%1')").arg(tab));
+            !chosen)
+            return chosen;
         act(page, QString("document.getElementById('tab-%1').click();").arg(tab));
         return ::testing::AssertionSuccess();
     }

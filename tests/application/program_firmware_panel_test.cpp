@@ -15,12 +15,6 @@ const QByteArray kScenario = R"({"devices":[
    "battery":76,"status":1}
 ], "hid":[{"model":"rgb-keyboard"},{"model":"wireless-mouse"}]})";
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class ProgramFirmwarePanelTest : public ProgramTest {
 protected:
     ProgramFirmwarePanelTest() : ProgramTest(kScenario) {}

@@ -26,6 +26,16 @@ inline QString jsText(const QString& text)
     return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
+// The file's bytes; empty when it does not read.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The demo's scenario of every kind of device; empty when it is not there.
+inline QByteArray demoScenario() { return fileBytes(QStringLiteral(RAVELIN_SOURCE_DIR "/resources/demo/devices.json")); }
+
 // A property keyboard of the simulated device library, as a scenario lists it,
 // and a lighting change for it, which the program writes to the device and
 // echoes to the page.
@@ -341,6 +351,26 @@ protected:
     static void act(DevToolsClient& page, const QString& steps)
     {
         page.evaluate("(function () {" + steps + "})()", QDeadlineTimer(10000));
+    }
+
+    // Chooses the device whose list item has key once the list shows it, and
+    // waits until the panel names it model and the script condition ready
+    // holds.
+    static ::testing::AssertionResult chooseDevice(DevToolsClient& page, const QString& key, const QString& model,
+                                                   const QString& ready)
+    {
+        const QString item = QString("document.querySelector('.device-item[data-key=\"%1\"]')").arg(key);
+        if (waitInPage(page, "!!" + item, "document.getElementById('device-list').textContent", 40000) != "true")
+            return ::testing::AssertionFailure() << "the list shows no " << key.toStdString();
+        act(page, item + ".click();");
+        const QString shown =
+            waitInPage(page, QString("document.getElementById('device-name').textContent === %1 && (%2)")
+                                 .arg(jsText(model), ready),
+                       "document.getElementById('panel').textContent", 30000);
+        if (shown != "true")
+            return ::testing::AssertionFailure() << model.toStdString() << "'s panel is not ready (" << ready.toStdString()
+                                                 << "): " << shown.toStdString();
+        return ::testing::AssertionSuccess();
     }
 
     // Waits until the state element id is in state and gives its text.

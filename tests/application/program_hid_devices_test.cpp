@@ -198,14 +198,7 @@ TEST_F(HidDevicesTest, TheMouseKeepsEachButtonThePageGaveIt)
 {
     DevToolsClient page;
     ASSERT_TRUE(startAndConnect(page));
-    ASSERT_EQ(waitInPage(page, "!!document.querySelector('.device-item[data-key=\"258A002E\"]')",
-                         "document.getElementById('device-list').textContent", 40000),
-              "true");
-    act(page, "document.querySelector('.device-item[data-key=\"258A002E\"]').click();");
-    ASSERT_EQ(waitInPage(page, "document.getElementById('device-name').textContent === 'BX636PN' && "
-                               "!!document.getElementById('tab-buttons')",
-                         "document.getElementById('panel').textContent"),
-              "true");
+    ASSERT_TRUE(chooseDevice(page, "258A002E", "BX636PN", "!!document.getElementById('tab-buttons')"));
     // Button 4 is the template's Button3, Button 5 its Button4.
     act(page, R"(
         document.getElementById('tab-buttons').click();

@@ -14,12 +14,6 @@
 
 namespace {
 
-QByteArray demoScenario()
-{
-    QFile file(QStringLiteral(RAVELIN_SOURCE_DIR "/resources/demo/devices.json"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Every file and link below root, relative to it; a link as "name -> target".
 QStringList filesBelow(const QString& root)
 {

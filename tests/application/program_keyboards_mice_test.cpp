@@ -12,12 +12,6 @@
 
 namespace {
 
-QByteArray demoScenario()
-{
-    QFile file(RAVELIN_SOURCE_DIR "/resources/demo/devices.json");
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Loaded before any script of the page: records every "OnNotifySaveXml" the
 // page receives, and still hands it to the page's own function.
 const char* const kAnswerRecorder = R"((function () {
@@ -194,12 +188,7 @@ TEST_F(ProgramKeyboardsMiceTest, AVdrKeyboardsLightingShowsTheModeItWasSwitchedT
 {
     DevToolsClient page;
     ASSERT_TRUE(startAndConnect(page));
-    ASSERT_EQ(waitInPage(page, "!!document.querySelector('.device-item[data-key=\"VDR-ZKC-V1.1.0\"]')",
-                         "document.getElementById('device-list').textContent", 40000),
-              "true");
-    act(page, "document.querySelector('.device-item[data-key=\"VDR-ZKC-V1.1.0\"]').click();");
-    ASSERT_EQ(waitInPage(page, "!!document.getElementById('light-mode-2')", "document.getElementById('panel').textContent"),
-              "true");
+    ASSERT_TRUE(chooseDevice(page, "VDR-ZKC-V1.1.0", "V647s", "!!document.getElementById('light-mode-2')"));
     const QString shown = "[0, 1, 2].filter(i => document.getElementById('light-mode-' + i).checked).join() + ' ' + "
                           "document.getElementById('light-mode-shown').textContent";
 

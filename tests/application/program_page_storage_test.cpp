@@ -28,8 +28,9 @@ TEST_F(ProgramPageStorageTest, LocalStorageOutlivesTheEmptiedCacheFolder)
     };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.run);
-        if (r.emptyCacheBefore)
+        if (r.emptyCacheBefore) {
             ASSERT_TRUE(QDir(dir_.filePath("cache/rvl")).removeRecursively());
+        }
         {
             DevToolsClient page;
             ASSERT_TRUE(startAndConnect(page));

@@ -19,12 +19,6 @@ const QByteArray kScenario = R"({"devices":[
 ]})";
 const QString kMousePath = QStringLiteral(R"(\\?\hid#vid_276d&pid_2238&mi_01&col02#m1)");
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class ProgramPanelsTest : public ProgramTest {
 protected:
     ProgramPanelsTest() : ProgramTest(kScenario) {}

@@ -46,6 +46,16 @@ struct Client {
                           XCB_COPY_FROM_PARENT, 0, nullptr);
         return w;
     }
+    // An EWMH manager's check window: one that names itself, and that the
+    // root names.
+    xcb_window_t checkWindow()
+    {
+        const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+        const xcb_window_t w = newWindow();
+        setWindowProperty(c, w, check, w);
+        setWindowProperty(c, root, check, w);
+        return w;
+    }
 };
 
 TEST(WindowManagerTest, AManagerIsSeenByTheMarksItLeavesOnTheScreen)
@@ -60,26 +70,11 @@ TEST(WindowManagerTest, AManagerIsSeenByTheMarksItLeavesOnTheScreen)
         bool runs;
     } rows[] = {
         {"a bare screen", [](Client&) {}, false},
-        {"an EWMH manager's check window",
-         [](Client& x) {
-             const xcb_atom_t check = atom(x.c, "_NET_SUPPORTING_WM_CHECK");
-             const xcb_window_t w = x.newWindow();
-             setWindowProperty(x.c, w, check, w);
-             setWindowProperty(x.c, x.root, check, w);
-         },
-         true},
+        {"an EWMH manager's check window", [](Client& x) { x.checkWindow(); }, true},
         {"the root naming a window that does not name itself",
          [](Client& x) { setWindowProperty(x.c, x.root, atom(x.c, "_NET_SUPPORTING_WM_CHECK"), x.newWindow()); },
          false},
-        {"the root naming a window that is gone",
-         [](Client& x) {
-             const xcb_atom_t check = atom(x.c, "_NET_SUPPORTING_WM_CHECK");
-             const xcb_window_t w = x.newWindow();
-             setWindowProperty(x.c, w, check, w);
-             setWindowProperty(x.c, x.root, check, w);
-             xcb_destroy_window(x.c, w);
-         },
-         false},
+        {"the root naming a window that is gone", [](Client& x) { xcb_destroy_window(x.c, x.checkWindow()); }, false},
         {"an ICCCM manager's selection",
          [](Client& x) {
              xcb_set_selection_owner(x.c, x.newWindow(), atom(x.c, "WM_S0"), XCB_CURRENT_TIME);

@@ -23,8 +23,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <limits>
-
 #include <unistd.h>
 
 namespace {
