@@ -9,16 +9,21 @@
 
 #include <cstring>
 
-bool elementHasAction(pugi::xml_node element, const char* action)
+bool elementHasAttribute(pugi::xml_node element, const char* name, const char* value)
 {
-    // Most elements have no action at all, which the library's own search
-    // tells fastest; a second action attribute is looked for after the first.
-    pugi::xml_attribute attribute = element.attribute("action");
-    for (; attribute; attribute = attribute.next_attribute()) {
-        if (std::strcmp(attribute.name(), "action") == 0 && std::strcmp(attribute.value(), action) == 0)
+    // Most elements have no such attribute at all, which the library's own
+    // search tells fastest; a second one of the name is looked for after the
+    // first.
+    for (pugi::xml_attribute attribute = element.attribute(name); attribute; attribute = attribute.next_attribute()) {
+        if (std::strcmp(attribute.name(), name) == 0 && std::strcmp(attribute.value(), value) == 0)
             return true;
     }
     return false;
+}
+
+bool elementHasAction(pugi::xml_node element, const char* action)
+{
+    return elementHasAttribute(element, "action", action);
 }
 
 bool applier_run::parse(const QString& request)

@@ -36,6 +36,9 @@ bool walkChildPath(pugi::xml_node parent, ChildPath path, Visit&& visit)
     return false;
 }
 
+// Whether any attribute of the element called name is value, as a path's
+// [@name='...'] test has it.
+bool elementHasAttribute(pugi::xml_node element, const char* name, const char* value);
 // Whether any "action" attribute of the element is action, as a path's
 // [@action='...'] test has it.
 bool elementHasAction(pugi::xml_node element, const char* action);

@@ -15,7 +15,6 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
-#include <cstring>
 #include <new>
 
 device_data_handler::device_data_handler(QThread* thread) : QObject(nullptr)
@@ -33,13 +32,10 @@ QString device_data_handler::requestDeviceKey(const pugi::xml_document& request)
     static const char* const keyPath[] = {"configuration", "key", nullptr};
     pugi::xml_node key;
     walkChildPath(request, keyPath, [&key](pugi::xml_node candidate) {
-        for (pugi::xml_attribute a = candidate.first_attribute(); a; a = a.next_attribute()) {
-            if (std::strcmp(a.name(), "name") == 0 && std::strcmp(a.value(), "UsbId") == 0) {
-                key = candidate;
-                return true;
-            }
-        }
-        return false;
+        if (!elementHasAttribute(candidate, "name", "UsbId"))
+            return false;
+        key = candidate;
+        return true;
     });
     QString value = QString::fromUtf8(key.attribute("value").as_string());
     // Older mouse firmware reports a fifth version digit that its records do

@@ -105,12 +105,12 @@ QStringList update_firmware::imagesIn(const QString& folder)
     QStringList images;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& info : files) {
-        // Only what the update would take from the folder, and nothing that
-        // is too large to be an image needs reading.
-        if (info.size() > kImageSize || confinedPath(folder, info.fileName()).isEmpty())
+        // Only what the update would take from the folder, read as the
+        // update reads it.
+        if (confinedPath(folder, info.fileName()).isEmpty())
             continue;
-        QFile file(info.filePath());
-        if (file.open(QIODevice::ReadOnly) && isFirmwareImage(file.read(kImageSize + 1)))
+        QByteArray bytes;
+        if (readRegularFile(info.filePath(), kImageSize + 1, &bytes) && isFirmwareImage(bytes))
             images << info.fileName();
     }
     return images;
