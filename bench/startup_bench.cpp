@@ -428,8 +428,8 @@ struct ReplaySetup {
 // The bare view's answer table: rounds of the bare view on the table so far,
 // each followed by a fresh program asked the reading requests that the bare
 // view's page made and the table did not hold, until a round brings none.
-// False (and why) when a process did not start or the requests did not
-// settle.
+// False (and why) when the table could not be written, a process did not
+// start or the requests did not settle.
 bool learnReplayTable(ReplaySetup& setup, QString& why)
 {
     const QString& path = setup.tablePath;
@@ -438,7 +438,10 @@ bool learnReplayTable(ReplaySetup& setup, QString& why)
     ReplayTable table;
     QSet<QString> refused;
     for (int round = 0; round < 6; ++round) {
-        saveReplayTable(table, path);
+        if (!saveReplayTable(table, path)) {
+            why = "the table could not be written";
+            return false;
+        }
         QStringList fresh;
         {
             Run bare;
@@ -465,9 +468,7 @@ bool learnReplayTable(ReplaySetup& setup, QString& why)
         }
         if (fresh.isEmpty() && !viewOptions.isEmpty()) {
             setup.sharedFiles = bareFiles & programFiles;
-            if (!saveReplayTable(table, path))
-                why = "the table could not be written";
-            return why.isEmpty();
+            return true;
         }
         Run program;
         if (!startAndLoad(program, false)) {
