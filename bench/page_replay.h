@@ -10,6 +10,8 @@
 // facts, read-backs of device settings): a request that could change a device
 // or a file is never asked of the program for it, and the bare view leaves
 // any request it does not know unanswered.
+#include "echo_channel.h"
+
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -19,7 +21,6 @@
 #include <QSet>
 #include <QString>
 #include <QVariantList>
-#include <QWebEngineScript>
 
 struct ReplayEvent {
     QString name;
@@ -122,12 +123,7 @@ inline bool isReadingRequest(const QString& request)
 // to read.
 inline QWebEngineScript replayChannelScript()
 {
-    QFile channelJs(":/qtwebchannel/qwebchannel.js");
-    channelJs.open(QIODevice::ReadOnly);
-    QWebEngineScript script;
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setSourceCode(QString::fromUtf8(channelJs.readAll()) + QStringLiteral(R"(
+    return channelScript(QStringLiteral(R"(
 (function () {
     var asked = [], queries = new Map(), nextId = 1, callbacks = Object.create(null), replay = null, backlog = [];
     function forward(id, request) {
@@ -171,5 +167,4 @@ inline QWebEngineScript replayChannelScript()
     });
 })();
 )"));
-    return script;
 }

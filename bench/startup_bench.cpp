@@ -49,7 +49,16 @@ namespace {
 
 // ---- measuring a process from outside
 
+// A process of the program (or the baseline), ended when the run goes.
 struct Run {
+    ~Run()
+    {
+        process.terminate();
+        if (!process.waitForFinished(10000))
+            process.kill();
+        process.waitForFinished(5000);
+    }
+
     QTemporaryDir dir;
     QProcess process;
     quint16 port = 0;
@@ -97,21 +106,12 @@ double loadEndMs(Run& run)
     return run.page.evaluate("performance.timing.loadEventEnd", QDeadlineTimer(10000)).toDouble() - run.startedAtMs;
 }
 
-void stop(Run& run)
-{
-    run.process.terminate();
-    if (!run.process.waitForFinished(10000))
-        run.process.kill();
-    run.process.waitForFinished(5000);
-}
-
-// startAndLoad, or the benchmark marked as failed and the process ended.
+// startAndLoad, or the benchmark marked as failed.
 bool startOrSkip(benchmark::State& state, Run& run, bool baseline)
 {
     if (startAndLoad(run, baseline))
         return true;
     state.SkipWithError("start page did not load");
-    stop(run);
     return false;
 }
 
@@ -193,7 +193,6 @@ void BM_StartUpToLoadEnd(benchmark::State& state)
             if (!startOrSkip(state, run, isBaseline))
                 return;
             (isBaseline ? baseline : program) += loadEndMs(run);
-            stop(run);
         }
         ++rounds;
     }
@@ -226,7 +225,6 @@ void BM_IdleTenSeconds(benchmark::State& state)
             idleFor(run.process, 10000);
             const ProcessCost after = costOf(run.process.processId());
             cost[isBaseline ? 0 : 1] = {after.cpuSeconds - before.cpuSeconds, after.switches - before.switches};
-            stop(run);
         }
         state.counters["program_cpu_ms"] = cost[1].cpuSeconds * 1000;
         state.counters["baseline_cpu_ms"] = cost[0].cpuSeconds * 1000;
@@ -430,8 +428,8 @@ struct ReplaySetup {
 // The bare view's answer table: rounds of the bare view on the table so far,
 // each followed by a fresh program asked the reading requests that the bare
 // view's page made and the table did not hold, until a round brings none.
-// False (and why) when a process did not start or the requests did not
-// settle.
+// False (and why) when the table could not be written, a process did not
+// start or the requests did not settle.
 bool learnReplayTable(ReplaySetup& setup, QString& why)
 {
     const QString& path = setup.tablePath;
@@ -440,20 +438,21 @@ bool learnReplayTable(ReplaySetup& setup, QString& why)
     ReplayTable table;
     QSet<QString> refused;
     for (int round = 0; round < 6; ++round) {
-        saveReplayTable(table, path);
+        if (!saveReplayTable(table, path)) {
+            why = "the table could not be written";
+            return false;
+        }
         QStringList fresh;
         {
             Run bare;
             bare.baselineOptions = QStringList{"--replay", path} + viewOptions;
             if (!startAndLoad(bare, true)) {
                 why = "the bare view's start page did not load";
-                stop(bare);
                 return false;
             }
             const QJsonArray asked = QJsonDocument::fromJson(
                 bare.page.evaluate(kAskedRequests, QDeadlineTimer(60000)).toString().toUtf8()).array();
             bareFiles = mappedFiles(bare.process.processId());
-            stop(bare);
             for (const QJsonValue& v : asked) {
                 const QString request = v.toString();
                 if (table.contains(request) || refused.contains(request) || fresh.contains(request))
@@ -469,14 +468,11 @@ bool learnReplayTable(ReplaySetup& setup, QString& why)
         }
         if (fresh.isEmpty() && !viewOptions.isEmpty()) {
             setup.sharedFiles = bareFiles & programFiles;
-            if (!saveReplayTable(table, path))
-                why = "the table could not be written";
-            return why.isEmpty();
+            return true;
         }
         Run program;
         if (!startAndLoad(program, false)) {
             why = "the program's start page did not load";
-            stop(program);
             return false;
         }
         // The page's own start requests are answered first.
@@ -494,12 +490,10 @@ bool learnReplayTable(ReplaySetup& setup, QString& why)
                     .toString().toUtf8()).object();
             if (got.isEmpty()) {
                 why = "the program did not take a request: " + request.left(200);
-                stop(program);
                 return false;
             }
             table.insert(request, replayAnswerFromJson(got));
         }
-        stop(program);
     }
     why = "the start page's requests did not settle";
     return false;
@@ -583,7 +577,6 @@ void BM_MemoryAtRest(benchmark::State& state)
             mb[isBaseline ? 0 : 1] = privateMemory(run.process.processId());
             views[isBaseline ? 0 : 1] = pageView(run);
             screenshot(run, isBaseline ? "baseline" : "program");
-            stop(run);
         }
         if (views[0].nodes != views[1].nodes || views[0].text != views[1].text) {
             fprintf(stderr, "startup_bench: the bare view's page (%d nodes):\n%s\n-- the program's (%d nodes):\n%s\n",
@@ -634,10 +627,8 @@ void BM_PageRequestRoundTrip(benchmark::State& state)
     Run program, baseline;
     if (!startOrSkip(state, program, false))
         return;
-    if (!startOrSkip(state, baseline, true)) {
-        stop(program);
+    if (!startOrSkip(state, baseline, true))
         return;
-    }
     if (baseline.page.evaluateOnceReady(R"(new Promise(function (resolve, reject) {
             if (window.echo) resolve('ready'); else reject('no channel yet');
         }))", QDeadlineTimer(30000), [&baseline] { baseline.process.waitForFinished(20); }).toString() != "ready") {
@@ -667,8 +658,6 @@ void BM_PageRequestRoundTrip(benchmark::State& state)
         state.counters["program_cpu_us"] = (treeCpuSeconds(program.process.processId()) - cpuBefore[0]) / trips;
         state.counters["baseline_cpu_us"] = (treeCpuSeconds(baseline.process.processId()) - cpuBefore[1]) / trips;
     }
-    stop(program);
-    stop(baseline);
 }
 BENCHMARK(BM_PageRequestRoundTrip)->Iterations(60)->Unit(benchmark::kMillisecond);
 
