@@ -364,11 +364,6 @@ const char* const kAskedRequests = R"(new Promise(function (resolve) {
         })();
     }))";
 
-QString jsonText(const QString& text)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-}
-
 // The regular files that a process tree maps.
 QSet<QString> mappedFiles(qint64 pid)
 {
@@ -486,7 +481,7 @@ bool learnReplayTable(ReplaySetup& setup, QString& why)
         program.page.evaluate(kEventRecorder, QDeadlineTimer(10000));
         for (const QString& request : qAsConst(fresh)) {
             const QJsonObject got = QJsonDocument::fromJson(
-                program.page.evaluate(QString(kAskProgram).arg(jsonText(request)), QDeadlineTimer(60000))
+                program.page.evaluate(QString(kAskProgram).arg(jsText(request)), QDeadlineTimer(60000))
                     .toString().toUtf8()).object();
             if (got.isEmpty()) {
                 why = "the program did not take a request: " + request.left(200);

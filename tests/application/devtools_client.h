@@ -15,6 +15,12 @@
 
 #include <functional>
 
+// The text as a JavaScript string literal, for scripts the page evaluates.
+inline QString jsText(const QString& text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
 class DevToolsClient {
 public:
     // The pages that the browser's debugging port lists (each with its

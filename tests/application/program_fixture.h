@@ -20,12 +20,6 @@
 
 #include <unistd.h>
 
-// The text as a JavaScript string literal.
-inline QString jsText(const QString& text)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-}
-
 // The file's bytes; empty when it does not read.
 inline QByteArray fileBytes(const QString& path)
 {
